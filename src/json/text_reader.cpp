@@ -518,32 +518,69 @@ Result<void> TextReader::skip_value() {
   }
 }
 
+// Elements and members are gathered on per-thread stacks and moved into a
+// vector of the exact size when their container closes, so building a tree
+// does not regrow a vector per container.
+namespace {
+thread_local std::vector<Value> element_stack;
+thread_local std::vector<Member> member_stack;
+}  // namespace
+
 Result<Value> TextReader::parse_array() {
   TRY(enter());
   eat();
-  Array elements;
+  std::size_t base = element_stack.size();
   bool first = true;
-  while (TRY(has_next_element(first))) {
-    elements.push_back(TRY(parse_value()));
+  while (true) {
+    auto more = has_next_element(first);
+    if (!more || !*more) {
+      if (!more) {
+        element_stack.resize(base);
+        return std::unexpected(std::move(more).error());
+      }
+      break;
+    }
+    auto element = parse_value();
+    if (!element) {
+      element_stack.resize(base);
+      return std::unexpected(std::move(element).error());
+    }
+    element_stack.push_back(std::move(*element));
   }
   eat();
   leave();
+  Array elements(std::make_move_iterator(element_stack.begin() + static_cast<std::ptrdiff_t>(base)),
+                 std::make_move_iterator(element_stack.end()));
+  element_stack.resize(base);
   return Value(std::move(elements));
 }
 
 Result<Value> TextReader::parse_object() {
   TRY(enter());
   eat();
-  std::vector<Member> members;
+  std::size_t base = member_stack.size();
+  auto fail = [&](Error e) -> Result<Value> {
+    member_stack.resize(base);
+    return std::unexpected(std::move(e));
+  };
   bool first = true;
-  while (TRY(has_next_key(first))) {
+  while (true) {
+    auto more = has_next_key(first);
+    if (!more) return fail(std::move(more).error());
+    if (!*more) break;
     eat();
-    std::string key = TRY(parse_string_owned());
-    TRY(object_colon());
-    members.push_back(Member{std::move(key), TRY(parse_value())});
+    auto key = parse_string_owned();
+    if (!key) return fail(std::move(key).error());
+    if (auto colon = object_colon(); !colon) return fail(std::move(colon).error());
+    auto value = parse_value();
+    if (!value) return fail(std::move(value).error());
+    member_stack.push_back(Member{std::move(*key), std::move(*value)});
   }
   eat();
   leave();
+  std::vector<Member> members(std::make_move_iterator(member_stack.begin() + static_cast<std::ptrdiff_t>(base)),
+                              std::make_move_iterator(member_stack.end()));
+  member_stack.resize(base);
   return Value(Object::from_unsorted(std::move(members)));
 }
 

@@ -41,19 +41,48 @@ bool Object::erase(std::string_view key) {
 
 Object Object::from_unsorted(std::vector<Member> members) {
   Object out;
-  // A stable sort keeps equal keys in text order, so the last one wins below.
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return a.key < b.key; });
-  std::size_t write = 0;
-  for (std::size_t read = 0; read < members.size(); ++read) {
-    if (write > 0 && members[write - 1].key == members[read].key) {
-      members[write - 1].value = std::move(members[read].value);
-    } else {
-      if (write != read) members[write] = std::move(members[read]);
-      ++write;
-    }
+  auto less = [](const Member& a, const Member& b) { return a.key < b.key; };
+  bool strictly_sorted = true;
+  for (std::size_t k = 1; k < members.size() && strictly_sorted; ++k) {
+    strictly_sorted = members[k - 1].key < members[k].key;
   }
-  members.resize(write);
+  if (!strictly_sorted && members.size() <= 64) {
+    // Sort small indexes instead of the members themselves, then move each
+    // member once into place; insertion sort is stable, so of equal keys the
+    // last in text order comes last and wins.
+    std::uint8_t order[64];
+    const std::size_t n = members.size();
+    for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint8_t>(k);
+    for (std::size_t k = 1; k < n; ++k) {
+      std::uint8_t moving = order[k];
+      std::size_t j = k;
+      for (; j > 0 && members[moving].key < members[order[j - 1]].key; --j) order[j] = order[j - 1];
+      order[j] = moving;
+    }
+    std::vector<Member> sorted;
+    sorted.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      Member& m = members[order[k]];
+      if (!sorted.empty() && sorted.back().key == m.key) {
+        sorted.back().value = std::move(m.value);
+      } else {
+        sorted.push_back(std::move(m));
+      }
+    }
+    members = std::move(sorted);
+  } else if (!strictly_sorted) {
+    std::stable_sort(members.begin(), members.end(), less);
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < members.size(); ++read) {
+      if (write > 0 && members[write - 1].key == members[read].key) {
+        members[write - 1].value = std::move(members[read].value);
+      } else {
+        if (write != read) members[write] = std::move(members[read]);
+        ++write;
+      }
+    }
+    members.resize(write);
+  }
   out.members_ = std::move(members);
   return out;
 }
@@ -72,7 +101,6 @@ Value::Value(std::int64_t i) noexcept {
 
 Value::Value(const Value& other) : kind_(Kind::Null), u_(0) { copy_from(other); }
 
-Value::Value(Value&& other) noexcept : kind_(Kind::Null), u_(0) { move_from(std::move(other)); }
 
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
@@ -94,15 +122,14 @@ Value& Value::operator=(Value&& other) noexcept {
   return *this;
 }
 
-void Value::destroy() noexcept {
+
+void Value::destroy_heavy() noexcept {
   switch (kind_) {
     case Kind::String: s_.~basic_string(); break;
     case Kind::Array: a_.~Array(); break;
     case Kind::Object: o_.~Object(); break;
     default: break;
   }
-  kind_ = Kind::Null;
-  u_ = 0;
 }
 
 void Value::copy_from(const Value& other) {
@@ -115,16 +142,6 @@ void Value::copy_from(const Value& other) {
   kind_ = other.kind_;
 }
 
-void Value::move_from(Value&& other) noexcept {
-  switch (other.kind_) {
-    case Kind::String: new (&s_) std::string(std::move(other.s_)); break;
-    case Kind::Array: new (&a_) Array(std::move(other.a_)); break;
-    case Kind::Object: new (&o_) Object(std::move(other.o_)); break;
-    default: u_ = other.u_; break;
-  }
-  kind_ = other.kind_;
-  other.destroy();
-}
 
 Value Value::object(std::initializer_list<std::pair<std::string_view, Value>> members) {
   std::vector<Member> list;

@@ -75,10 +75,12 @@ class Value {
   Value(Object o) noexcept : kind_(Kind::Object) { new (&o_) Object(std::move(o)); }
 
   Value(const Value& other);
-  Value(Value&& other) noexcept;
+  Value(Value&& other) noexcept : kind_(Kind::Null), u_(0) { move_from(std::move(other)); }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
-  ~Value() { destroy(); }
+  ~Value() {
+    if (kind_ >= Kind::String) destroy_heavy();
+  }
 
   // An object from key/value pairs (keys sorted, last duplicate wins).
   static Value object(std::initializer_list<std::pair<std::string_view, Value>> members);
@@ -119,9 +121,23 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
-  void destroy() noexcept;
+  void destroy() noexcept {
+    if (kind_ >= Kind::String) destroy_heavy();
+    kind_ = Kind::Null;
+    u_ = 0;
+  }
+  void destroy_heavy() noexcept;
   void copy_from(const Value& other);
-  void move_from(Value&& other) noexcept;
+  void move_from(Value&& other) noexcept {
+    switch (other.kind_) {
+      case Kind::String: new (&s_) std::string(std::move(other.s_)); break;
+      case Kind::Array: new (&a_) Array(std::move(other.a_)); break;
+      case Kind::Object: new (&o_) Object(std::move(other.o_)); break;
+      default: u_ = other.u_; break;
+    }
+    kind_ = other.kind_;
+    other.destroy();
+  }
 
   Kind kind_;
   union {
