@@ -1,0 +1,33 @@
+#include "db/schema_probe.hpp"
+
+#include "db/statement.hpp"
+
+namespace pos::db {
+namespace {
+
+Result<bool> count_is_positive(Connection& connection, std::string_view sql, std::initializer_list<Param> params) {
+  return TRY(query_row(connection, sql, params, read_int64)) > 0;
+}
+
+}  // namespace
+
+Result<bool> table_exists(Connection& connection, std::string_view table) {
+  return count_is_positive(connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                           {table});
+}
+
+Result<bool> column_exists(Connection& connection, std::string_view table, std::string_view column) {
+  return count_is_positive(connection, "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?", {table, column});
+}
+
+Result<bool> index_exists(Connection& connection, std::string_view index) {
+  return count_is_positive(connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                           {index});
+}
+
+Result<bool> trigger_exists(Connection& connection, std::string_view trigger) {
+  return count_is_positive(connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?",
+                           {trigger});
+}
+
+}  // namespace pos::db
