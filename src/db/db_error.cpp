@@ -59,6 +59,14 @@ DbError invalid_column_type_error(std::string_view storage_class, int index, std
                  ErrorKind::Database);
 }
 
+DbError integer_out_of_range_error(std::int64_t value, int index) {
+  return DbError(fmt::format("Integer {} out of range at index {}", value, index), ErrorKind::Database);
+}
+
+DbError invalid_column_name_error(std::string_view name) {
+  return DbError(fmt::format("Invalid column name: {}", name), ErrorKind::Database);
+}
+
 DbError conversion_error(std::string_view storage_class, int index, std::string_view failure) {
   return DbError(fmt::format("Conversion error from type {} at index: {}, {}", storage_class, index, failure),
                  ErrorKind::Database);

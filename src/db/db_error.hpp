@@ -47,6 +47,10 @@ DbError invalid_column_index_error(int index);
 // `storage_class` is one of "Null", "Integer", "Real", "Text", "Blob".
 DbError invalid_column_type_error(std::string_view storage_class, int index, std::string_view name);
 DbError conversion_error(std::string_view storage_class, int index, std::string_view failure);
+// "Integer {} out of range at index {}"
+DbError integer_out_of_range_error(std::int64_t value, int index);
+// "Invalid column name: {}"
+DbError invalid_column_name_error(std::string_view name);
 DbError invalid_path_error(std::string_view path);
 
 // Refused input or a broken business rule, reported by a database operation.

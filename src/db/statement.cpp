@@ -49,6 +49,31 @@ Result<std::optional<std::int64_t>> Row::get_optional_int64(int index) const {
   return get_int64(index);
 }
 
+Result<std::int32_t> Row::get_int32(int index) const {
+  std::int64_t value = TRY(get_int64(index));
+  if (value < INT32_MIN || value > INT32_MAX) return std::unexpected(integer_out_of_range_error(value, index));
+  return static_cast<std::int32_t>(value);
+}
+
+Result<std::optional<std::int32_t>> Row::get_optional_int32(int index) const {
+  int storage = TRY(storage_class(index));
+  if (storage == SQLITE_NULL) return std::optional<std::int32_t>();
+  return get_int32(index);
+}
+
+Result<int> Row::column_index(std::string_view name) const {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const int count = column_count();
+  for (int i = 0; i < count; ++i) {
+    std::string_view candidate = column_name(i);
+    if (candidate.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < name.size() && same; ++k) same = lower(candidate[k]) == lower(name[k]);
+    if (same) return i;
+  }
+  return std::unexpected(invalid_column_name_error(name));
+}
+
 Result<bool> Row::get_bool(int index) const { return TRY(get_int64(index)) != 0; }
 
 Result<std::optional<bool>> Row::get_optional_bool(int index) const {

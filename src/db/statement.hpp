@@ -32,9 +32,14 @@ class Row {
 
   int column_count() const;
   std::string_view column_name(int index) const;
+  // The position of the first column whose name matches, ASCII letters
+  // compared without case; "Invalid column name: {}" when none does.
+  Result<int> column_index(std::string_view name) const;
 
   Result<std::int64_t> get_int64(int index) const;                 // INTEGER
   Result<std::optional<std::int64_t>> get_optional_int64(int index) const;  // NULL, INTEGER
+  Result<std::int32_t> get_int32(int index) const;                 // INTEGER within 32 bits
+  Result<std::optional<std::int32_t>> get_optional_int32(int index) const;
   Result<bool> get_bool(int index) const;                          // INTEGER, non-zero is true
   Result<std::optional<bool>> get_optional_bool(int index) const;
   Result<double> get_double(int index) const;                      // REAL or INTEGER
@@ -185,6 +190,8 @@ Result<std::vector<ReaderValue<Reader>>> query_rows(Connection& connection, std:
 template <class T>
 Result<T> Row::get(int index) const {
   if constexpr (std::is_same_v<T, std::int64_t>) return get_int64(index);
+  else if constexpr (std::is_same_v<T, std::int32_t>) return get_int32(index);
+  else if constexpr (std::is_same_v<T, std::optional<std::int32_t>>) return get_optional_int32(index);
   else if constexpr (std::is_same_v<T, std::optional<std::int64_t>>) return get_optional_int64(index);
   else if constexpr (std::is_same_v<T, bool>) return get_bool(index);
   else if constexpr (std::is_same_v<T, std::optional<bool>>) return get_optional_bool(index);
