@@ -16,8 +16,12 @@ Result<bool> table_exists(Connection& connection, std::string_view table) {
                            {table});
 }
 
+// SQLite matches column names without regard to ASCII case, so the probe does
+// too: an older column "Dosage" is the column "dosage", and adding it again
+// would fail on every start.
 Result<bool> column_exists(Connection& connection, std::string_view table, std::string_view column) {
-  return count_is_positive(connection, "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?", {table, column});
+  return count_is_positive(connection, "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
+                           {table, column});
 }
 
 Result<bool> index_exists(Connection& connection, std::string_view index) {

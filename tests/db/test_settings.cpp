@@ -92,7 +92,9 @@ TEST_F(DbSchemaProbe, ProbesMatchExactNamesOfTheirKindOfObject) {
   EXPECT_TRUE(trigger_exists(*g, "products_guard").value());
 
   EXPECT_TRUE(column_exists(*g, "products", "price").value());
-  EXPECT_FALSE(column_exists(*g, "products", "Price").value());
+  // Column names are matched as SQLite matches them, without ASCII case: a
+  // probed addition must never try to add "price" beside "Price".
+  EXPECT_TRUE(column_exists(*g, "products", "Price").value());
   EXPECT_FALSE(column_exists(*g, "products", "dosage").value());
   EXPECT_FALSE(column_exists(*g, "no_such_table", "price").value());
 }
