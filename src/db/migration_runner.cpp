@@ -113,15 +113,19 @@ Result<void> run_migration(Connection& connection, std::int64_t version, std::st
   return {};
 }
 
+Result<void> check_schema_version_supported(std::int64_t stored) {
+  if (stored <= MAX_SCHEMA_VERSION) return {};
+  return sql_invalid_input_error_owned(fmt::format(
+      "Database schema version {} is newer than this app supports (max {}). Please upgrade the application to "
+      "a newer version. Refusing to start to avoid corrupting newer data.",
+      stored, MAX_SCHEMA_VERSION));
+}
+
 Result<void> run_migrations(Connection& connection, const MigrationPlan& plan, const MigrationRunOptions& options) {
   // Read once: every guard below tests this value, never one written
   // during the run.
   const std::int64_t stored = TRY(read_schema_version(connection));
-  if (stored > MAX_SCHEMA_VERSION)
-    return sql_invalid_input_error_owned(fmt::format(
-        "Database schema version {} is newer than this app supports (max {}). Please upgrade the application to "
-        "a newer version. Refusing to start to avoid corrupting newer data.",
-        stored, MAX_SCHEMA_VERSION));
+  TRY(check_schema_version_supported(stored));
   const std::set<std::int64_t> applied = TRY(applied_versions(connection));
   const std::int64_t stop = options.stop_at.value_or(std::numeric_limits<std::int64_t>::max());
 

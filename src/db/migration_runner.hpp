@@ -81,6 +81,9 @@ struct MigrationRunOptions {
 // needs it (and `settings`) to exist before it starts.
 Result<void> create_migration_journal(Connection& connection);
 
+// The refusal of a file that a newer release wrote, or success.
+Result<void> check_schema_version_supported(std::int64_t stored);
+
 // Runs the plan on the held connection (outside any transaction).
 //
 // The stored version V is read once. A migration runs when it has no row in

@@ -1,5 +1,7 @@
 #include "history/rewind_common.hpp"
 
+#include "base/time_text.hpp"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -62,38 +64,7 @@ std::string new_rewind_id(std::string_view prefix) {
   return id;
 }
 
-std::string rfc3339_utc(std::chrono::system_clock::time_point time) {
-  using namespace std::chrono;
-  auto nanos_total = duration_cast<nanoseconds>(time.time_since_epoch()).count();
-  auto seconds_total = nanos_total / 1'000'000'000;
-  auto nanos = nanos_total % 1'000'000'000;
-  if (nanos < 0) {
-    nanos += 1'000'000'000;
-    seconds_total -= 1;
-  }
-  sys_seconds whole{seconds{seconds_total}};
-  auto day = floor<days>(whole);
-  year_month_day ymd{day};
-  hh_mm_ss clock{whole - day};
-  char buffer[64];
-  int written = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
-                              static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                              static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                              static_cast<int>(clock.seconds().count()));
-  std::string out(buffer, static_cast<std::size_t>(written));
-  if (nanos != 0) {
-    char fraction[16];
-    if (nanos % 1'000'000 == 0)
-      std::snprintf(fraction, sizeof fraction, ".%03lld", static_cast<long long>(nanos / 1'000'000));
-    else if (nanos % 1'000 == 0)
-      std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(nanos / 1'000));
-    else
-      std::snprintf(fraction, sizeof fraction, ".%09lld", static_cast<long long>(nanos));
-    out += fraction;
-  }
-  out += "+00:00";
-  return out;
-}
+std::string rfc3339_utc(std::chrono::system_clock::time_point time) { return pos::rfc3339_utc(time); }
 
 std::string rfc3339_utc_now() { return rfc3339_utc(std::chrono::system_clock::now()); }
 

@@ -32,6 +32,7 @@ const MigrationPlan& standard_migration_plan() {
     p.steps.push_back(parcel_tables_step());
     append_migrations_v33_to_v49(p.steps);
     append_migrations_v50_to_v76(p.steps);
+    append_migrations_v77_to_v105(p.steps);
     append_legacy_imports(p.legacy_imports);
     return p;
   }();

@@ -15,6 +15,7 @@ void append_migrations_v14_to_v25(std::vector<MigrationStep>& steps);
 void append_migrations_v26_to_v31(std::vector<MigrationStep>& steps);
 void append_migrations_v33_to_v49(std::vector<MigrationStep>& steps);
 void append_migrations_v50_to_v76(std::vector<MigrationStep>& steps);  // v61 at its place
+void append_migrations_v77_to_v105(std::vector<MigrationStep>& steps);
 
 // The parcel-delivery tables, created on every start between v31 and v33.
 PlainStep parcel_tables_step();

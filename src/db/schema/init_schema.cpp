@@ -11,6 +11,7 @@
 #include "db/schema/base_schema.hpp"
 #include "db/schema_probe.hpp"
 #include "db/settings.hpp"
+#include "catalogs/compatibility_catalogs.hpp"
 
 namespace pos::db {
 namespace {
@@ -21,12 +22,7 @@ namespace {
 // runner's own refusal.
 Result<void> refuse_newer_database(Connection& connection) {
   if (!TRY(table_exists(connection, "settings"))) return {};
-  const std::int64_t stored = TRY(read_schema_version(connection));
-  if (stored <= MAX_SCHEMA_VERSION) return {};
-  return sql_invalid_input_error_owned(fmt::format(
-      "Database schema version {} is newer than this app supports (max {}). Please upgrade the application to "
-      "a newer version. Refusing to start to avoid corrupting newer data.",
-      stored, MAX_SCHEMA_VERSION));
+  return check_schema_version_supported(TRY(read_schema_version(connection)));
 }
 
 }  // namespace
@@ -42,7 +38,12 @@ Result<void> init_schema(Database& database, const SchemaInitOptions& options) {
   TRY(create_customer_staff_and_document_tables(connection));
   TRY(create_migration_journal(connection));
   TRY(run_migrations(connection, standard_migration_plan(), {.stop_at = options.stop_at}));
-  // The compatibility catalogue installs follow the runner.
+  // The built-in compatibility catalogues are installed on every start, once
+  // the schema is current (a fixture stopped at an older version has not
+  // got their tables yet).
+  if (!options.stop_at || *options.stop_at >= MAX_SCHEMA_VERSION) {
+    TRY(catalogs::install_compatibility_catalogs(connection));
+  }
 
   const std::int64_t version = std::min(options.stop_at.value_or(MAX_SCHEMA_VERSION), MAX_SCHEMA_VERSION);
   log::target("app_lib::database")->info("Database schema initialized (version: {})", version);

@@ -1,0 +1,34 @@
+// Installing a catalogue package into its tables (which the caller has
+// created): the package is refused before any write unless it is at most
+// 5 MiB, reads as the catalogue's package and meets every content rule; a
+// package whose version and SHA-256 equal the installed ones changes nothing;
+// one older than the installed catalogue is refused; otherwise the provider's
+// rows are replaced inside the savepoint install_<x>_catalog, so a failure
+// leaves the previous catalogue whole. Refusals carry the InvalidInput kind;
+// database failures keep their own. The answer is the catalogue's status
+// after the install (or at once, when skipped).
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "catalogs/bundle_records.hpp"
+#include "db/connection.hpp"
+
+namespace pos::catalogs {
+
+using InstallClock = std::chrono::system_clock;
+
+Result<CaseCatalogStatus> install_case_catalog(db::Connection& connection, std::string_view bundle,
+                                               InstallClock::time_point now = InstallClock::now());
+Result<PartCatalogStatus> install_battery_catalog(db::Connection& connection, std::string_view bundle,
+                                                  InstallClock::time_point now = InstallClock::now());
+Result<PartCatalogStatus> install_display_catalog(db::Connection& connection, std::string_view bundle,
+                                                  InstallClock::time_point now = InstallClock::now());
+Result<PartCatalogStatus> install_charging_catalog(db::Connection& connection, std::string_view bundle,
+                                                   InstallClock::time_point now = InstallClock::now());
+Result<ScreenProtectorCatalogStatus> install_screen_protector_catalog(
+    db::Connection& connection, std::string_view bundle, InstallClock::time_point now = InstallClock::now());
+
+}  // namespace pos::catalogs
