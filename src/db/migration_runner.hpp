@@ -34,7 +34,7 @@ inline constexpr std::int64_t MAX_SCHEMA_VERSION = 105;
 using MigrationBody = std::function<Result<void>(Connection&)>;
 
 struct Migration {
-  std::int64_t version;
+  std::int64_t version = 0;
   std::string description;  // stored verbatim in schema_migrations and logged
   MigrationBody body;
 };

@@ -86,4 +86,23 @@ Result<void> Savepoint::rollback() {
   return rolled_back;
 }
 
+Result<void> run_in_savepoint(Connection& connection, std::string_view name,
+                              const std::function<Result<void>(Connection&)>& body,
+                              const std::function<Error(const Error&, const Error&)>& both_failed) {
+  if (!is_plain_identifier(name)) return std::unexpected(DbError("Invalid savepoint name", ErrorKind::Database));
+  const std::string savepoint(name);
+  TRY(conn_execute_no_params(connection, "SAVEPOINT " + savepoint));
+  auto done = body(connection);
+  if (done) {
+    // Releasing the outermost savepoint is its commit; when that fails the
+    // savepoint is rolled back so the connection is left in autocommit mode.
+    auto released = conn_execute_no_params(connection, "RELEASE " + savepoint);
+    if (released) return {};
+    done = std::unexpected(released.error());
+  }
+  auto rolled_back = conn_execute_batch(connection, "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
+  if (rolled_back) return std::unexpected(done.error());
+  return std::unexpected(both_failed(done.error(), rolled_back.error()));
+}
+
 }  // namespace pos::db

@@ -4,6 +4,7 @@
 // operation always finds the connection in autocommit mode.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,14 @@ class Savepoint {
   std::string name_;
   bool outermost_;  // opened outside a transaction: its release is the commit
 };
+
+// Runs `body` inside SAVEPOINT `name` and releases it; a failing body (or
+// release) is rolled back and its error returned. When the rollback fails
+// too, `both_failed(body_error, rollback_error)` makes the error, so the
+// caller can say that its changes may be left half-done.
+Result<void> run_in_savepoint(Connection& connection, std::string_view name,
+                              const std::function<Result<void>(Connection&)>& body,
+                              const std::function<Error(const Error&, const Error&)>& both_failed);
 
 // True for names that may stand in SQL as a savepoint, table or column
 // identifier without quoting: [A-Za-z_][A-Za-z0-9_]*.

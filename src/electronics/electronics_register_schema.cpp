@@ -4,6 +4,7 @@
 
 #include "db/schema_steps.hpp"
 #include "db/statement.hpp"
+#include "db/transaction.hpp"
 #include "electronics/electronics_legacy_import.hpp"
 #include "electronics/identity_keys.hpp"
 #include "phone/legacy_json.hpp"
@@ -156,19 +157,11 @@ Result<std::optional<std::int64_t>> first_id(db::Connection& c, std::string_view
 }  // namespace
 
 Result<void> migrate_electronics_register(db::Connection& connection) {
-  TRY(db::conn_execute_no_params(connection, fmt::format("SAVEPOINT {}", kSavepoint)));
-  auto done = run_steps(connection);
-  if (done) {
-    auto released = db::conn_execute_no_params(connection, fmt::format("RELEASE {}", kSavepoint));
-    if (released) return {};
-    done = std::unexpected(released.error());
-  }
-  auto rolled_back =
-      db::conn_execute_batch(connection, fmt::format("ROLLBACK TO {0}; RELEASE {0}", kSavepoint));
-  if (rolled_back) return std::unexpected(done.error());
-  return fail(fmt::format("electronics register migration failed: {}; rollback also failed: {}",
-                          done.error().message, rolled_back.error().message),
-              ErrorKind::Database);
+  return db::run_in_savepoint(connection, kSavepoint, run_steps, [](const db::DbError& failed, const db::DbError& rollback) {
+    return db::DbError(fmt::format("electronics register migration failed: {}; rollback also failed: {}",
+                                   failed.message, rollback.message),
+                       ErrorKind::Database);
+  });
 }
 
 Result<void> upsert_electronics_quarantine(db::Connection& connection, std::string_view source_key,

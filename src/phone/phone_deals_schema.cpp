@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "db/statement.hpp"
+#include "db/transaction.hpp"
 #include "phone/legacy_json.hpp"
 #include "phone/phone_deals_import.hpp"
 
@@ -217,18 +218,10 @@ std::string resolve_scan_as_of(std::optional<std::string_view> as_of) {
 }
 
 Result<void> migrate_phone_deals(db::Connection& connection) {
-  TRY(db::conn_execute_no_params(connection, fmt::format("SAVEPOINT {}", kSavepoint)));
-  auto done = run_steps(connection);
-  if (done) {
-    auto released = db::conn_execute_no_params(connection, fmt::format("RELEASE {}", kSavepoint));
-    if (released) return {};
-    done = std::unexpected(released.error());
-  }
-  auto rolled_back =
-      db::conn_execute_batch(connection, fmt::format("ROLLBACK TO {0}; RELEASE {0}", kSavepoint));
-  if (rolled_back) return std::unexpected(done.error());
-  return refuse(fmt::format("phone deal migration failed: {}; rollback also failed: {}", done.error().message,
-                            rolled_back.error().message));
+  return db::run_in_savepoint(connection, kSavepoint, run_steps, [](const db::DbError& failed, const db::DbError& rollback) {
+    return invalid_parameter(
+        fmt::format("phone deal migration failed: {}; rollback also failed: {}", failed.message, rollback.message));
+  });
 }
 
 }  // namespace pos::phone

@@ -179,20 +179,10 @@ Result<void> run_steps(db::Connection& c) {
 }  // namespace
 
 Result<void> migrate_phone_shop_records(db::Connection& connection) {
-  TRY(db::conn_execute_no_params(connection, fmt::format("SAVEPOINT {}", kSavepoint)));
-  auto done = run_steps(connection);
-  if (done) {
-    // A failed release of the outermost savepoint is its commit failing;
-    // roll back so the connection is left in autocommit mode.
-    auto released = db::conn_execute_no_params(connection, fmt::format("RELEASE {}", kSavepoint));
-    if (released) return {};
-    done = std::unexpected(released.error());
-  }
-  auto rolled_back =
-      db::conn_execute_batch(connection, fmt::format("ROLLBACK TO {0}; RELEASE {0}", kSavepoint));
-  if (rolled_back) return std::unexpected(done.error());
-  return std::unexpected(invalid_parameter(fmt::format("phone shop records migration failed: {}; rollback also failed: {}",
-                                                       done.error().message, rolled_back.error().message)));
+  return db::run_in_savepoint(connection, kSavepoint, run_steps, [](const db::DbError& failed, const db::DbError& rollback) {
+    return invalid_parameter(fmt::format("phone shop records migration failed: {}; rollback also failed: {}",
+                                         failed.message, rollback.message));
+  });
 }
 
 Result<json::Value> read_phone_shop_migration_state(db::Connection& connection) {
