@@ -3,6 +3,8 @@
 // under the database lock) and the answer, from 16 calling threads at once.
 #include <benchmark/benchmark.h>
 
+#include "accounts/pin_hash.hpp"
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -85,6 +87,18 @@ BENCHMARK(BM_DispatchGuardedByOverride)->Threads(1)->Threads(16)->UseRealTime()-
 // The administrator costs no query: the dispatch and runtime alone.
 void BM_DispatchAsAdministrator(benchmark::State& state) { run_calls(state, "admin"); }
 BENCHMARK(BM_DispatchAsAdministrator)->Threads(1)->Threads(16)->UseRealTime()->MinTime(1.0);
+
+// The cost of checking one PIN against its Argon2id hash (m=19456 KiB, t=2,
+// p=1): what a sign-in pays on top of the dispatch.
+void BM_PinVerification(benchmark::State& state) {
+  static const std::string phc = *pos::accounts::hash_secret_argon2id("482913");
+  for (auto _ : state) {
+    bool ok = pos::accounts::verify_secret_argon2("482913", phc);
+    if (!ok) state.SkipWithError("no match");
+    benchmark::DoNotOptimize(ok);
+  }
+}
+BENCHMARK(BM_PinVerification)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
