@@ -1,12 +1,10 @@
 #include "commands/permission_denied_audit.hpp"
 
-#include <sys/random.h>
-
 #include <cstdint>
-#include <random>
 
 #include <fmt/format.h>
 
+#include "accounts/audit_log_store.hpp"
 #include "base/log.hpp"
 #include "base/time_text.hpp"
 #include "db/statement.hpp"
@@ -14,27 +12,10 @@
 #include "json/writer.hpp"
 
 namespace pos::commands {
-namespace {
-
-constexpr std::string_view kInsertAuditRow = R"sql(
-INSERT INTO audit_log (entry_id, timestamp, action, user, details, entity_type, entity_id, old_value, new_value, severity)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)
-)sql";
-
-// Two refusals in the same millisecond are told apart by this number, so it
-// comes from the kernel's strong generator rather than a guessable sequence.
-std::uint32_t random_u32() {
-  std::uint32_t value = 0;
-  if (::getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value)) return value;
-  thread_local std::mt19937 fallback{std::random_device{}()};
-  return static_cast<std::uint32_t>(fallback());
-}
-
-}  // namespace
 
 std::string permission_denied_entry_id(std::chrono::system_clock::time_point now) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  return fmt::format("audit-deny-{}-{}", static_cast<std::int64_t>(ms), random_u32());
+  // Two refusals in the same millisecond are told apart by the random part.
+  return accounts::audit_entry_id("audit-deny-", now, accounts::RandomPart::Decimal);
 }
 
 std::string permission_denied_details(const std::optional<SessionUser>& user, std::string_view permission) {
@@ -50,22 +31,17 @@ std::string permission_denied_details(const std::optional<SessionUser>& user, st
 
 void audit_permission_denied(db::Database& db, const std::optional<SessionUser>& user, std::string_view permission,
                              std::chrono::system_clock::time_point now) {
-  const std::string actor = user ? user->name : std::string("(unauthenticated)");
-  const std::string entity_id = user ? std::to_string(user->id) : std::string("0");
-  const std::string entry_id = permission_denied_entry_id(now);
-  const std::string timestamp = rfc3339_utc(now);
-  const std::string details = permission_denied_details(user, permission);
-
-  auto written = [&]() -> Result<void> {
-    auto guard = TRY(db.conn());
-    TRY(db::conn_execute(*guard, kInsertAuditRow,
-                         {entry_id, timestamp, "permission.denied", actor, details, "permission", entity_id, nullptr,
-                          nullptr, "medium"}));
-    return {};
-  }();
+  accounts::AuditRow row;
+  row.action = "permission.denied";
+  row.user = user ? user->name : std::string("(unauthenticated)");
+  row.details = permission_denied_details(user, permission);
+  row.entity_type = "permission";
+  row.entity_id = user ? std::to_string(user->id) : std::string("0");
+  row.severity = "medium";
+  auto written = accounts::db_add_audit_entry(db, permission_denied_entry_id(now), row, now);
   if (!written) {
     log::target("app_lib")->warn("Failed to write permission.denied audit row for actor='{}' permission='{}': {}",
-                                 actor, permission, written.error().message);
+                                 row.user, permission, written.error().message);
   }
 }
 
