@@ -1,0 +1,27 @@
+// Where the program keeps its files on Linux. The roaming application-data
+// folder of the original platform is $XDG_DATA_HOME (default ~/.local/share),
+// the local one $XDG_STATE_HOME (default ~/.local/state); the product folder
+// names stay as they are ("Brantel", "Brantel-POS").
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace pos::app {
+
+inline constexpr const char* kProductFolder = "Brantel";
+
+// $XDG_DATA_HOME, else ~/.local/share; none when neither can be known.
+std::optional<std::filesystem::path> roaming_app_data_base();
+// $XDG_STATE_HOME, else ~/.local/state; none when neither can be known.
+std::optional<std::filesystem::path> local_app_data_base();
+
+// The data folder: "Brantel" under the roaming base, or under "." when the
+// base is unknown. Holds the database, "config.json", "debug.log", "shell.json".
+std::filesystem::path data_folder();
+
+// The folder of "startup.log": "Brantel" under the local base, else under the
+// system's temporary folder.
+std::filesystem::path startup_log_dir();
+
+}  // namespace pos::app
