@@ -46,7 +46,11 @@ constexpr std::string_view kSessionReadable[] = {
     "pharmacy_require_pharmacist_signature_all_rx",
 };
 
-constexpr std::string_view kNotWritable[] = {"recovery_key_lockout", "terminal_permissions", "web_scanner_devices"};
+// Lock-out state and access lists are the core's own; the key material of
+// the PIN digest and of the machine fingerprint would, changed, lock staff
+// out and make sealed data unreadable.
+constexpr std::string_view kNotWritable[] = {"recovery_key_lockout", "terminal_permissions", "web_scanner_devices",
+                                             "legacy_pin_hash_context", "hardware_id_salt"};
 
 constexpr std::string_view kSecrets[] = {"wc_consumer_secret", "ozon_api_key", "owner_pin", "recovery_key"};
 
