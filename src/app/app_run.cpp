@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/barcode_channel.hpp"
+#include "app/shell_helpers.hpp"
 #include "app/data_folders.hpp"
 #include "app/debug_log.hpp"
 #include "app/keyboard_config.hpp"
@@ -65,6 +66,7 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   commands::CommandTable table;
   register_settings_commands(table);
   register_config_commands(table, config);
+  register_shell_helper_commands(table);
 #ifdef POS_HAVE_ACCOUNT_COMMANDS
   accounts::register_account_commands(table);
 #endif
