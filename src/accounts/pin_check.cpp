@@ -1,5 +1,7 @@
 #include "accounts/pin_check.hpp"
 
+#include "base/crypto_text.hpp"
+
 #include <openssl/sha.h>
 
 #include <array>
@@ -52,14 +54,7 @@ std::string legacy_pin_context(db::Connection& connection) {
   return std::string(kLegacyPinContextDefault);
 }
 
-bool constant_time_eq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  volatile unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    diff = static_cast<unsigned char>(diff | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
-  }
-  return diff == 0;
-}
+bool constant_time_eq(std::string_view a, std::string_view b) { return pos::constant_time_equal(a, b); }
 
 bool looks_like_argon2(std::string_view stored) { return stored.size() > 6 && stored.starts_with("$argon2"); }
 
@@ -101,16 +96,7 @@ Result<void> check_argon2_phc(std::string_view phc) {
 std::string legacy_pin_digest(std::string_view context, std::string_view pin) {
   std::string input(context);
   input.append(pin);
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest.data());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(64);
-  for (unsigned char byte : digest) {
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0x0F]);
-  }
-  return out;
+  return pos::sha256_hex(input);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "accounts/security_helpers.hpp"
 
+#include "base/crypto_text.hpp"
+
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -10,22 +12,7 @@
 
 namespace pos::accounts {
 
-std::string random_hex_token() {
-  std::array<unsigned char, 32> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    // The generator only fails when the system has no entropy source at all;
-    // a token must never be predictable, so this is fatal.
-    std::abort();
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(64);
-  for (unsigned char byte : bytes) {
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0x0F]);
-  }
-  return out;
-}
+std::string random_hex_token() { return pos::random_hex_token(); }
 
 std::array<std::uint8_t, 32> derive_pii_key(std::string_view fingerprint, std::string_view context) {
   std::string input(fingerprint);

@@ -93,4 +93,12 @@ std::unexpected<DbError> sql_error_from_message(std::string_view shift_public_id
       fmt::format("set_schedule_shift_user: shift '{}' not found", shift_public_id), ErrorKind::Database));
 }
 
+DbError invalid_parameter_error(std::string_view code) {
+  return DbError("Invalid parameter name: " + std::string(code), ErrorKind::InvalidInput);
+}
+
+bool is_record_failure(const Error& error) {
+  return error.kind == ErrorKind::InvalidInput || is_constraint_violation(error);
+}
+
 }  // namespace pos::db

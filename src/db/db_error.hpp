@@ -60,6 +60,13 @@ std::unexpected<DbError> sql_invalid_input_error(std::string_view message);
 std::unexpected<DbError> sql_invalid_input_error_copy(std::string_view message);
 std::unexpected<DbError> sql_invalid_input_error_owned(std::string message);
 
+// A rule of an operation refused its input, named by a code: the text is
+// "Invalid parameter name: " followed by the code (an input refusal).
+DbError invalid_parameter_error(std::string_view code);
+// Failures a record import puts into quarantine rather than failing the run:
+// our own input refusals and constraint failures.
+bool is_record_failure(const Error& error);
+
 // The refusal of the schedule operation that assigns a user to a shift
 // whose public id matches no row.
 std::unexpected<DbError> sql_error_from_message(std::string_view shift_public_id);

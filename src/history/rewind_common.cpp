@@ -1,6 +1,8 @@
 #include "history/rewind_common.hpp"
 
+#include "base/crypto_text.hpp"
 #include "base/time_text.hpp"
+#include "db/db_error.hpp"
 
 #include <array>
 #include <cstdint>
@@ -16,35 +18,16 @@ namespace pos::history {
 namespace {
 
 std::string lower_hex(const unsigned char* bytes, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    out.push_back(kDigits[bytes[i] >> 4]);
-    out.push_back(kDigits[bytes[i] & 0x0f]);
-  }
-  return out;
+  return pos::lower_hex(std::span<const std::uint8_t>(bytes, size));
 }
 
 }  // namespace
 
-Error invalid_parameter(std::string_view code) {
-  return Error("Invalid parameter name: " + std::string(code), ErrorKind::InvalidInput);
-}
+Error invalid_parameter(std::string_view code) { return db::invalid_parameter_error(code); }
 
-bool is_record_failure(const Error& error) {
-  return error.kind == ErrorKind::InvalidInput || error.kind == ErrorKind::Conflict;
-}
+bool is_record_failure(const Error& error) { return db::is_record_failure(error); }
 
-std::string sha256_bytes(std::string_view text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  // EVP_Digest only fails when the library cannot allocate; nothing sensible
-  // can continue then.
-  if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 digest failed");
-  return lower_hex(digest.data(), length);
-}
+std::string sha256_bytes(std::string_view text) { return pos::sha256_hex(text); }
 
 std::string new_rewind_id(std::string_view prefix) {
   std::array<unsigned char, 8> random{};

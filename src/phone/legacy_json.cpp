@@ -1,5 +1,7 @@
 #include "phone/legacy_json.hpp"
 
+#include "base/crypto_text.hpp"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -13,13 +15,9 @@
 
 namespace pos::phone {
 
-db::DbError invalid_parameter(std::string_view message) {
-  return db::DbError(fmt::format("Invalid parameter name: {}", message), ErrorKind::InvalidInput);
-}
+db::DbError invalid_parameter(std::string_view message) { return db::invalid_parameter_error(message); }
 
-bool is_record_failure(const Error& error) {
-  return error.kind == ErrorKind::InvalidInput || db::is_constraint_violation(error);
-}
+bool is_record_failure(const Error& error) { return db::is_record_failure(error); }
 
 namespace {
 
@@ -179,14 +177,7 @@ std::string json_text_or(const json::Value& record, std::string_view key, std::s
   return compact_json(*member);
 }
 
-std::string sha256_hex(std::string_view text) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  std::string out;
-  out.reserve(2 * SHA256_DIGEST_LENGTH);
-  for (unsigned char byte : digest) out += fmt::format("{:02x}", byte);
-  return out;
-}
+std::string sha256_hex(std::string_view text) { return pos::sha256_hex(text); }
 
 std::string legacy_record_id(std::string_view prefix, const json::Value& record, std::int64_t index) {
   json::Object object;
