@@ -69,7 +69,7 @@ void run_calls(benchmark::State& state, const std::string& role) {
   auto answered = std::make_shared<std::atomic<int>>(0);
   for (auto _ : state) {
     answered->store(0, std::memory_order_relaxed);
-    const bool taken = s.dispatcher->dispatch({"get_product", body, [answered](Result<json::Value> r) {
+    const bool taken = s.dispatcher->dispatch({"get_product", body, [answered](Result<std::string> r) {
                                                  answered->store(r ? 1 : 2, std::memory_order_release);
                                                  answered->notify_one();
                                                }});

@@ -45,11 +45,11 @@ Result<json::Value> get_effective_permissions(CommandContext& ctx) {
   return json::Value(std::move(keys));
 }
 
-Result<json::Value> get_role_permission_baseline(CommandContext& ctx) {
+Result<commands::CommandAnswer> get_role_permission_baseline(CommandContext& ctx) {
   const auto role = TRY(ctx.arg<std::string>("role"));
   const auto session = TRY(ctx.require_session());
   if (session.role != kAdminRole) TRY(ctx.require_permission(kViewOthersKey));
-  return json::to_value(TRY(role_permission_defaults(role)));
+  return commands::CommandAnswer::record(TRY(role_permission_defaults(role)));
 }
 
 }  // namespace

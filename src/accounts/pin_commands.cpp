@@ -40,21 +40,21 @@ Result<json::Value> check_pin_match(CommandContext& ctx) {
   return json::Value(TRY(check_account_pin(ctx.db(), user_id, pin, ctx.now(), failed_login_alert_sink())));
 }
 
-Result<json::Value> verify_pin_secure(CommandContext& ctx) {
+Result<commands::CommandAnswer> verify_pin_secure(CommandContext& ctx) {
   const auto user_id = TRY(ctx.arg<std::int64_t>("userId"));
   const auto pin = TRY(ctx.arg<std::string>("pin"));
   // Required by the bridge's contract; the stored hash is what is checked.
   TRY(ctx.arg<std::string>("hash"));
   auto outcome = TRY(sign_in_with_pin(ctx.db(), user_id, pin, ctx.now(), failed_login_alert_sink()));
   if (outcome.user) ctx.session().set(TRY(session_user_from_account(*outcome.user)));
-  return json::to_value(outcome.status);
+  return commands::CommandAnswer::record(outcome.status);
 }
 
-Result<json::Value> get_pin_lockout_status(CommandContext& ctx) {
+Result<commands::CommandAnswer> get_pin_lockout_status(CommandContext& ctx) {
   const auto user_id = TRY(ctx.arg<std::int64_t>("userId"));
   auto state = get_pin_lockout(ctx.db(), user_id, ctx.now());
   if (!state) return fail("Failed to load PIN lockout state: " + state.error().message);
-  return json::to_value(pin_status_of(*state));
+  return commands::CommandAnswer::record(pin_status_of(*state));
 }
 
 Result<json::Value> activate_pinless_session(CommandContext& ctx) {

@@ -2,19 +2,18 @@
 
 namespace pos::accounts {
 
-json::Value user_answer(const User& user) {
-  auto value = json::to_value(user);
-  const bool has_pin = user.pin && !user.pin->empty();
-  value.as_object().set("pin", json::Value());
-  value.as_object().set("has_pin", has_pin);
-  return value;
+User user_for_answer(User user) {
+  user.pin.reset();
+  return user;
 }
 
-json::Value user_list_answer(const std::vector<User>& users) {
-  json::Array out;
-  out.reserve(users.size());
-  for (const auto& user : users) out.push_back(user_answer(user));
-  return json::Value(std::move(out));
+std::string user_answer_text(const User& user) { return json::to_text(user_for_answer(user)); }
+
+std::string user_list_answer_text(std::vector<User> users) {
+  for (auto& user : users) user.pin.reset();
+  return json::to_text(users);
 }
+
+json::Value user_answer(const User& user) { return json::to_value(user_for_answer(user)); }
 
 }  // namespace pos::accounts

@@ -32,11 +32,15 @@ POS_RECORD(User, "User",
            field("active", &User::active, required),
            field("created_at", &User::created_at, optional));
 
-// An account as answered to callers: the seven keys of `User` with "pin"
-// always null, plus "has_pin", so the sign-in screen still knows which
-// accounts need a PIN while the stored hash stays in the core.
+// An account as answered to callers: the seven keys of `User` in their order,
+// with "pin" always null — the stored hash never leaves the core; the sign-in
+// screen learns from "pin_length" which accounts need a PIN.
+User user_for_answer(User user);
+std::string user_answer_text(const User& user);
+std::string user_list_answer_text(std::vector<User> users);
+// The same as a value tree (keys in byte order), for answers that are
+// assembled further.
 json::Value user_answer(const User& user);
-json::Value user_list_answer(const std::vector<User>& users);
 
 // The state of an account's PIN entry, answered by sign-in and the lock-out query.
 struct PinStatus {

@@ -69,15 +69,15 @@ void refresh_session_of(CommandContext& ctx, std::int64_t id) {
   if (loaded) ctx.session().clear();
 }
 
-Result<json::Value> get_user(CommandContext& ctx) {
+Result<commands::CommandAnswer> get_user(CommandContext& ctx) {
   const auto id = TRY(ctx.arg<std::int64_t>("id"));
   auto user = TRY(load_user(ctx.db(), id));
-  if (!user) return json::Value();
-  return user_answer(*user);
+  if (!user) return commands::CommandAnswer(json::Value());
+  return commands::CommandAnswer::json_text(user_answer_text(*user));
 }
 
-Result<json::Value> get_all_users(CommandContext& ctx) {
-  return user_list_answer(TRY(load_all_users(ctx.db())));
+Result<commands::CommandAnswer> get_all_users(CommandContext& ctx) {
+  return commands::CommandAnswer::json_text(user_list_answer_text(TRY(load_all_users(ctx.db()))));
 }
 
 Result<json::Value> add_user(CommandContext& ctx) {

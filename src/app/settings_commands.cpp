@@ -48,8 +48,8 @@ void register_settings_commands(commands::CommandTable& table) {
 }
 
 void register_config_commands(commands::CommandTable& table, std::shared_ptr<SharedConfig> config) {
-  table.add("get_config", [config](commands::CommandContext&) -> Result<json::Value> {
-    return json::to_value(config->get());
+  table.add("get_config", [config](commands::CommandContext&) -> Result<commands::CommandAnswer> {
+    return commands::CommandAnswer::record(config->get());
   });
   table.add("save_config", [config](commands::CommandContext& ctx) -> Result<json::Value> {
     const auto next = TRY(ctx.arg<Config>("newConfig"));

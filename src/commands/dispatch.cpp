@@ -30,9 +30,11 @@ std::size_t default_worker_count() {
 
 // A handler that throws (out of memory, a library that throws) must still
 // answer its call once, and must not take a worker of the runtime down.
-Result<json::Value> run_handler(const CommandHandler& handler, CommandContext& context) {
+Result<std::string> run_handler(const CommandHandler& handler, CommandContext& context) {
   try {
-    return handler(context);
+    auto answer = handler(context);
+    if (!answer) return std::unexpected(std::move(answer).error());
+    return answer->text();
   } catch (const std::exception& error) {
     return fail(error.what());
   } catch (...) {
@@ -91,7 +93,7 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
 void CommandDispatcher::answer_in_handler(std::string_view name, Invocation& invocation) {
   auto& diagnostics = *LockDiagnostics::instance();
   if (name == "get_diagnostics_report") {
-    invocation.respond(diagnostics.report());
+    invocation.respond(json::to_text(diagnostics.snapshot()));
     return;
   }
   // set_diagnostics_enabled: the argument first, then the session, as every
@@ -108,7 +110,7 @@ void CommandDispatcher::answer_in_handler(std::string_view name, Invocation& inv
     return;
   }
   diagnostics.set_enabled(*enabled);
-  invocation.respond(json::Value());
+  invocation.respond(std::string("null"));
 }
 
 }  // namespace pos::commands

@@ -25,8 +25,9 @@ struct Invocation {
   std::string command;
   // The argument body; none means the call carried a raw bytes payload.
   std::optional<json::Value> body;
-  // Answers the call; called exactly once when dispatch() takes the call.
-  std::function<void(Result<json::Value>)> respond;
+  // Answers the call with the answer's JSON text, or the failure text;
+  // called exactly once when dispatch() takes the call.
+  std::function<void(Result<std::string>)> respond;
 };
 
 class CommandDispatcher {

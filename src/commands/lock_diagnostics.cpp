@@ -31,9 +31,8 @@ std::string local_time_text(std::chrono::system_clock::time_point at) {
   return fmt::format("{}.{:03}", text, ms < 0 ? ms + 1000 : ms);
 }
 
-json::Value holder_value(const LockHolder& holder) {
-  return json::Value::object(
-      {{"location", holder.location}, {"thread", holder.thread}, {"acquired_at", holder.acquired_at}});
+LockAcquisition acquisition_of(const LockHolder& holder) {
+  return LockAcquisition{holder.location, holder.thread, holder.acquired_at};
 }
 
 }  // namespace
@@ -110,37 +109,31 @@ void LockDiagnostics::set_enabled(bool on) {
                                    : "[watchdog] diagnostics disabled at runtime");
 }
 
-json::Value LockDiagnostics::report() const {
+DbLockDiagnostics LockDiagnostics::snapshot() const {
+  DbLockDiagnostics out;
   std::optional<LockHolder> last;
   {
     std::lock_guard lock(last_mutex_);
     last = last_;
   }
-  json::Array history;
   {
     std::lock_guard lock(history_mutex_);
-    history.reserve(history_.size());
-    for (const auto& holder : history_) history.push_back(holder_value(holder));
+    out.history.reserve(history_.size());
+    for (const auto& holder : history_) out.history.push_back(acquisition_of(holder));
   }
-  json::Value last_value;
-  json::Value age_value;
   if (last) {
     const auto age = std::chrono::system_clock::now() - last->wall;
     const auto age_ms = std::chrono::duration_cast<std::chrono::milliseconds>(age).count();
-    last_value = holder_value(*last);
-    age_value = json::Value(static_cast<std::uint64_t>(age_ms < 0 ? 0 : age_ms));
+    out.last_acquire = acquisition_of(*last);
+    out.last_acquire_age_ms = static_cast<std::uint64_t>(age_ms < 0 ? 0 : age_ms);
   }
-  const auto uptime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - created_);
-  return json::Value::object({
-      {"enabled", enabled()},
-      {"total_acquires", json::Value(total_acquires_.load(std::memory_order_relaxed))},
-      {"slow_acquires", json::Value(slow_acquires_.load(std::memory_order_relaxed))},
-      {"potential_deadlocks", json::Value(potential_deadlocks_.load(std::memory_order_relaxed))},
-      {"last_acquire", std::move(last_value)},
-      {"last_acquire_age_ms", std::move(age_value)},
-      {"history", json::Value(std::move(history))},
-      {"uptime_secs", json::Value(static_cast<std::uint64_t>(uptime.count()))},
-  });
+  out.enabled = enabled();
+  out.total_acquires = total_acquires_.load(std::memory_order_relaxed);
+  out.slow_acquires = slow_acquires_.load(std::memory_order_relaxed);
+  out.potential_deadlocks = potential_deadlocks_.load(std::memory_order_relaxed);
+  out.uptime_secs = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - created_).count());
+  return out;
 }
 
 }  // namespace pos::commands

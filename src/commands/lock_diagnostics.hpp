@@ -15,6 +15,7 @@
 #include <string>
 
 #include "db/database.hpp"
+#include "json/json.hpp"
 #include "json/value.hpp"
 
 namespace pos::commands {
@@ -25,6 +26,37 @@ struct LockHolder {
   std::string acquired_at;  // local time, "YYYY-MM-DD HH:MM:SS.mmm"
   std::chrono::system_clock::time_point wall;
 };
+
+// One acquisition of the database lock, as the report writes it.
+struct LockAcquisition {
+  std::string location;
+  std::string thread;
+  std::string acquired_at;
+};
+POS_RECORD(LockAcquisition, "LockAcquisition", field("location", &LockAcquisition::location, required),
+           field("thread", &LockAcquisition::thread, required),
+           field("acquired_at", &LockAcquisition::acquired_at, required));
+
+// The answer of "get_diagnostics_report": a snapshot of the counters and the
+// recent acquisitions, keys in this order.
+struct DbLockDiagnostics {
+  bool enabled = false;
+  std::uint64_t total_acquires = 0;
+  std::uint64_t slow_acquires = 0;
+  std::uint64_t potential_deadlocks = 0;
+  std::optional<LockAcquisition> last_acquire;
+  std::optional<std::uint64_t> last_acquire_age_ms;
+  std::vector<LockAcquisition> history;
+  std::uint64_t uptime_secs = 0;
+};
+POS_RECORD(DbLockDiagnostics, "DbLockDiagnostics", field("enabled", &DbLockDiagnostics::enabled, required),
+           field("total_acquires", &DbLockDiagnostics::total_acquires, required),
+           field("slow_acquires", &DbLockDiagnostics::slow_acquires, required),
+           field("potential_deadlocks", &DbLockDiagnostics::potential_deadlocks, required),
+           field("last_acquire", &DbLockDiagnostics::last_acquire, optional),
+           field("last_acquire_age_ms", &DbLockDiagnostics::last_acquire_age_ms, optional),
+           field("history", &DbLockDiagnostics::history, required),
+           field("uptime_secs", &DbLockDiagnostics::uptime_secs, required));
 
 class LockDiagnostics final : public db::LockWatchdog {
  public:
@@ -46,7 +78,8 @@ class LockDiagnostics final : public db::LockWatchdog {
   // The snapshot the user interface shows: "enabled", "total_acquires",
   // "slow_acquires", "potential_deadlocks", "last_acquire",
   // "last_acquire_age_ms", "history" (oldest first) and "uptime_secs".
-  json::Value report() const;
+  DbLockDiagnostics snapshot() const;
+  json::Value report() const { return json::to_value(snapshot()); }
 
  private:
   std::atomic<bool> enabled_;

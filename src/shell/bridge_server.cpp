@@ -283,11 +283,11 @@ class Session : public std::enable_shared_from_this<Session>, public Closable, p
     }
     auto held = std::make_shared<Request>(std::move(request));
     auto self = shared_from_this();
-    IpcResponder respond = [self, held](Result<json::Value> answer) {
+    IpcResponder respond = [self, held](Result<std::string> answer) {
       if (self->state_->stopped) return;
       net::post(self->stream_.get_executor(), [self, held, answer = std::move(answer)]() mutable {
         if (answer) {
-          self->send(self->json_answer(*held, http::status::ok, json::json_value_to_text(*answer)));
+          self->send(self->json_answer(*held, http::status::ok, std::move(*answer)));
         } else {
           self->send(self->json_answer(*held, http::status::bad_request, json_string(answer.error().message)));
         }

@@ -24,8 +24,9 @@
 
 namespace pos::shell {
 
-// Answers one command: called exactly once, from any thread.
-using IpcResponder = std::function<void(Result<json::Value>)>;
+// Answers one command with its JSON text (or its failure text): called exactly
+// once, from any thread.
+using IpcResponder = std::function<void(Result<std::string>)>;
 // Starts one command. `body` is the argument object, or none for a raw bytes
 // payload (a body that is not JSON). False when the name is unknown; the
 // responder is then never called.

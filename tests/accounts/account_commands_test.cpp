@@ -34,13 +34,13 @@ class AccountCommandsTest : public test::AccountsDbTest {
   std::string call(std::string name, const std::string& body = "{}") {
     auto parsed = json::parse_json_value_text(body);
     EXPECT_TRUE(parsed) << body;
-    auto promise = std::make_shared<std::promise<Result<json::Value>>>();
+    auto promise = std::make_shared<std::promise<Result<std::string>>>();
     auto future = promise->get_future();
-    if (!dispatcher_->dispatch({name, *parsed, [promise](Result<json::Value> r) { promise->set_value(std::move(r)); }})) {
+    if (!dispatcher_->dispatch({name, *parsed, [promise](Result<std::string> r) { promise->set_value(std::move(r)); }})) {
       return commands::command_not_found_text(name);
     }
     auto result = future.get();
-    return result ? json::json_value_to_text(*result) : "ERR " + result.error().message;
+    return result ? *result : "ERR " + result.error().message;
   }
 
   std::int64_t add(const std::string& name, const std::string& role, const std::string& pin) {
@@ -81,7 +81,9 @@ TEST_F(AccountCommandsTest, TheFirstAdministratorIsCreatedWithoutASessionAndSign
   // No answer carries a stored PIN hash.
   const auto listed = call("get_all_users") + call("get_user", R"({"id":)" + std::to_string(root) + "}");
   EXPECT_EQ(listed.find("$argon2"), std::string::npos) << listed;
-  EXPECT_NE(listed.find(R"("has_pin":true)"), std::string::npos);
+  EXPECT_EQ(call("get_user", R"({"id":)" + std::to_string(root) + "}").find(R"({"id":)" + std::to_string(root) +
+                                                                            R"(,"name":"Root","role":"admin","pin":null,"pin_length":4,"active":true,"created_at":")"),
+            0u);
 }
 
 TEST_F(AccountCommandsTest, ACashierIsRefusedUntilAnOverrideGrantsTheKey) {
@@ -141,10 +143,10 @@ TEST_F(AccountCommandsTest, WrongPinsLockSignInUntilTheClockPassesTheLock) {
   const std::string wrong = R"({"userId":)" + std::to_string(cashier) + R"(,"pin":"0000","hash":"x"})";
   for (int n = 1; n <= 4; ++n) call("verify_pin_secure", wrong);
   EXPECT_EQ(call("verify_pin_secure", wrong),
-            R"({"attempts_remaining":0,"failed_attempts":5,"locked":true,"locked_seconds":30,"needs_migration":false,"valid":false})");
+            R"({"valid":false,"locked":true,"locked_seconds":30,"failed_attempts":5,"attempts_remaining":0,"needs_migration":false})");
   clock_.store(clock_.load() + 29s);
   EXPECT_EQ(call("get_pin_lockout_status", R"({"userId":)" + std::to_string(cashier) + "}"),
-            R"({"attempts_remaining":0,"failed_attempts":5,"locked":true,"locked_seconds":2,"needs_migration":false,"valid":false})");
+            R"({"valid":false,"locked":true,"locked_seconds":2,"failed_attempts":5,"attempts_remaining":0,"needs_migration":false})");
   EXPECT_NE(call("verify_pin_secure", R"({"userId":)" + std::to_string(cashier) + R"(,"pin":"1111","hash":""})")
                 .find(R"("locked":true)"),
             std::string::npos);

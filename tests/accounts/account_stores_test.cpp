@@ -135,10 +135,11 @@ TEST_F(UsersStoreTest, CreateStoresAHashAndAuditsWithoutThePin) {
             R"({"active":true,"id":)" + std::to_string(*id) +
                 R"(,"name":"Ana","pin":"[REDACTED]","pin_length":"[REDACTED]","role":"cashier"})");
   EXPECT_EQ(scalar_text("SELECT user FROM audit_log WHERE action = 'user.created'"), "Boss");
-  // The answer form carries no hash, only whether there is one.
-  const auto answer = json::json_value_to_text(user_answer(**loaded));
+  // The answer form carries no hash: "pin" is null, the keys in record order.
+  const auto answer = user_answer_text(**loaded);
   EXPECT_EQ(answer.find("argon2"), std::string::npos);
-  EXPECT_NE(answer.find(R"("has_pin":true)"), std::string::npos);
+  EXPECT_EQ(answer.rfind(R"({"id":)" + std::to_string(*id) + R"(,"name":"Ana","role":"cashier","pin":null,"pin_length":4,"active":true,)", 0), 0u)
+      << answer;
 }
 
 TEST_F(UsersStoreTest, UpdateWithoutPinKeepsTheStoredPin) {

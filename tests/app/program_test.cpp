@@ -32,7 +32,7 @@ TEST(Program, ServesItsPageAndBridgeRefusesASecondStartAndStopsCleanly) {
   auto config = http_call(port, "POST", "/ipc/get_config", {bearer(address->token)});
   EXPECT_EQ(config.status, 200);
   EXPECT_EQ(config.body,
-            R"({"auto_start":false,"prefix":"","sound_enabled":true,"start_minimized":false,"suffix":"ENTER","typing_delay":10})");
+            R"({"suffix":"ENTER","prefix":"","typing_delay":10,"sound_enabled":true,"start_minimized":false,"auto_start":false})");
   // Open settings keys need no session; guarded ones do.
   auto open = http_call(port, "POST", "/ipc/set_setting", {bearer(address->token)},
                         R"({"key":"appLanguage","value":"fr"})");

@@ -58,7 +58,9 @@ class SettingsDoorTest : public ::testing::Test {
     auto args = json::parse_json_value_text(args_json);
     EXPECT_TRUE(args);
     commands::CommandContext ctx(services_, command, json::CommandArgs{&*args});
-    return (*table_.find(command))(ctx);
+    auto answer = (*table_.find(command))(ctx);
+    if (!answer) return std::unexpected(answer.error());
+    return json::parse_json_value_text(answer->text());
   }
   std::string error_of(std::string_view command, std::string_view args_json) {
     auto result = call(command, args_json);

@@ -56,7 +56,7 @@ class CommandsTest : public ::testing::Test {
     auto future = promise->get_future();
     Answer answer;
     answer.taken = dispatcher_->dispatch(
-        {std::move(name), std::move(body), [promise](Result<json::Value> r) { promise->set_value(std::move(r)); }});
+        {std::move(name), std::move(body), [promise](Result<std::string> r) { promise->set_value(r ? json::parse_json_value_text(*r) : Result<json::Value>(std::unexpected(r.error()))); }});
     if (answer.taken && future.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
       answer.result = future.get();
     return answer;

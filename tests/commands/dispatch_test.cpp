@@ -71,7 +71,7 @@ TEST_F(CommandsTest, NamesOutsideTheTableOrNotYetBuiltAreNotTaken) {
   for (const char* name : {"Get_product", "get_product ", "get_prod", "get_product_", "", "get_all_users",
                            "list_serial_ports", "no_such_command"}) {
     const bool taken =
-        dispatcher_->dispatch({name, json::Value::object({}), [&](Result<json::Value>) { answered++; }});
+        dispatcher_->dispatch({name, json::Value::object({}), [&](Result<std::string>) { answered++; }});
     EXPECT_FALSE(taken) << '"' << name << '"';
   }
   EXPECT_EQ(answered.load(), 0);
@@ -128,6 +128,18 @@ TEST_F(CommandsTest, SetDiagnosticsEnabledNeedsABooleanAndASession) {
   // The report is answered while switched off too, with the current flag.
   const auto off = call("get_diagnostics_report");
   EXPECT_EQ((*off.result)->get("enabled")->get_bool(), false);
+
+  // The report is written as its record: keys in their fixed order.
+  std::promise<Result<std::string>> raw;
+  ASSERT_TRUE(dispatcher_->dispatch(
+      {"get_diagnostics_report", std::nullopt, [&](Result<std::string> r) { raw.set_value(std::move(r)); }}));
+  const std::string text = raw.get_future().get().value();
+  EXPECT_EQ(text.rfind(R"({"enabled":false,"total_acquires":)", 0), 0u) << text;
+  const auto order = {text.find(R"("slow_acquires")"), text.find(R"("potential_deadlocks")"),
+                      text.find(R"("last_acquire")"), text.find(R"("last_acquire_age_ms")"),
+                      text.find(R"("history")"), text.find(R"("uptime_secs")")};
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << text;
+  EXPECT_NE(text.find(R"({"location":")"), std::string::npos) << text;
 }
 
 TEST_F(CommandsTest, ASlowCommandDoesNotDelayAFastOne) {
@@ -147,10 +159,10 @@ TEST_F(CommandsTest, ASlowCommandDoesNotDelayAFastOne) {
   });
   start(std::move(table), 4);
 
-  std::promise<Result<json::Value>> slow_answer;
+  std::promise<Result<std::string>> slow_answer;
   auto slow = slow_answer.get_future();
   ASSERT_TRUE(dispatcher_->dispatch({"export_sales", json::Value::object({}),
-                                     [&](Result<json::Value> r) { slow_answer.set_value(std::move(r)); }}));
+                                     [&](Result<std::string> r) { slow_answer.set_value(std::move(r)); }}));
 
   // Many fast calls of one command, made after the slow one, all answer
   // (each with its own argument) while the slow one is still running.
@@ -165,7 +177,7 @@ TEST_F(CommandsTest, ASlowCommandDoesNotDelayAFastOne) {
 
   release.set_value();
   ASSERT_EQ(slow.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(json::json_value_to_text(slow.get().value()), "\"slow\"");
+  EXPECT_EQ(slow.get().value(), "\"slow\"");
 }
 
 TEST_F(CommandsTest, AHandlerThatThrowsStillAnswersOnceAndTheWorkerLives) {

@@ -33,7 +33,7 @@ class BridgeServerTest : public ::testing::Test {
       if (command == "echo") {
         // Answer from another thread, as the command runtime does.
         std::thread([body = std::move(body), respond = std::move(respond)] {
-          respond(body ? *body : json::Value("raw bytes"));
+          respond(json::json_value_to_text(body ? *body : json::Value("raw bytes")));
         }).detach();
         return true;
       }
