@@ -22,7 +22,7 @@ namespace {
 
 auto logger() { return log::target("app_lib"); }
 
-// The socket inodes of /proc/net/tcp{,6} rows whose local or remote port is `port`.
+// The socket inodes of /proc/net/tcp{,6} rows whose local port is `port`.
 std::set<std::string> socket_inodes(std::uint16_t port) {
   std::set<std::string> inodes;
   for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
@@ -42,7 +42,10 @@ std::set<std::string> socket_inodes(std::uint16_t port) {
         auto [ptr, ec] = std::from_chars(address.data() + colon + 1, address.data() + address.size(), value, 16);
         return ec == std::errc() ? value : -1;
       };
-      if ((port_of(local) == port || port_of(remote) == port) && inode != "0") inodes.insert(inode);
+      // Only sockets bound to the port hold it; a client connected to that
+      // port elsewhere (another copy working as a terminal) is left alone.
+      (void)remote;
+      if (port_of(local) == port && inode != "0") inodes.insert(inode);
     }
   }
   return inodes;
