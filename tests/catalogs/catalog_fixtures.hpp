@@ -28,16 +28,6 @@ class CatalogTest : public DbTest {
  protected:
   void SetUp() override;
 
-  std::string text(const std::string& sql) {
-    auto g = guard();
-    auto value = db::query_row(*g, sql, {}, db::read_text);
-    EXPECT_TRUE(value) << sql << ": " << value.error().message;
-    return value.value_or("");
-  }
-  std::int64_t count(const std::string& sql) {
-    auto g = guard();
-    return scalar_int(*g, sql);
-  }
   // Every row of the case catalogue's three tables, as one text, to show
   // that a refused or failed install changed nothing.
   std::string case_catalog_rows();

@@ -45,14 +45,6 @@ class StartupCatalogs : public test::DbTest {
     auto done = install_compatibility_catalogs(*g);
     ASSERT_TRUE(done) << done.error().message;
   }
-  std::string text(const std::string& sql) {
-    auto g = guard();
-    return db::query_row(*g, sql, {}, db::read_text).value_or("<failed>");
-  }
-  std::int64_t count(const std::string& sql) {
-    auto g = guard();
-    return scalar_int(*g, sql);
-  }
 };
 
 TEST_F(StartupCatalogs, AFreshDatabaseGetsAllFiveBuiltInCatalogues) {

@@ -13,6 +13,7 @@
 
 #include "base/log.hpp"
 #include "db/database.hpp"
+#include "db/settings.hpp"
 #include "db/statement.hpp"
 #include "support/temp_dir.hpp"
 
@@ -22,6 +23,18 @@ namespace pos::test {
 // settings store need nothing more.
 inline constexpr const char* kSettingsTableSql =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+
+// Runs SQL that the test needs to succeed.
+inline void exec(db::Connection& connection, const std::string& sql) {
+  auto done = db::conn_execute_batch(connection, sql);
+  ASSERT_TRUE(done) << sql << ": " << done.error().message;
+}
+
+inline std::int64_t scalar_int(db::Connection& connection, const std::string& sql) {
+  auto value = db::query_row(connection, sql, {}, db::read_int64);
+  EXPECT_TRUE(value) << sql << ": " << value.error().message;
+  return value.value_or(-1);
+}
 
 class DbTest : public ::testing::Test {
  protected:
@@ -40,15 +53,26 @@ class DbTest : public ::testing::Test {
   }
 
   // Runs SQL that the test needs to succeed.
-  static void exec(db::Connection& connection, const std::string& sql) {
-    auto done = db::conn_execute_batch(connection, sql);
-    ASSERT_TRUE(done) << sql << ": " << done.error().message;
+  static void exec(db::Connection& connection, const std::string& sql) { test::exec(connection, sql); }
+  static std::int64_t scalar_int(db::Connection& connection, const std::string& sql) {
+    return test::scalar_int(connection, sql);
   }
 
-  static std::int64_t scalar_int(db::Connection& connection, const std::string& sql) {
-    auto value = db::query_row(connection, sql, {}, db::read_int64);
+  // The first column of the first row, read as text or as an integer.
+  std::string text(const std::string& sql) {
+    auto g = guard();
+    auto value = db::query_row(*g, sql, {}, db::read_text);
     EXPECT_TRUE(value) << sql << ": " << value.error().message;
-    return value.value_or(-1);
+    return value.value_or("<error>");
+  }
+  std::int64_t count(const std::string& sql) {
+    auto g = guard();
+    return scalar_int(*g, sql);
+  }
+  void set_setting(const std::string& key, const std::string& value) {
+    auto g = guard();
+    auto written = db::write_setting_on(*g, key, value);
+    ASSERT_TRUE(written) << key << ": " << written.error().message;
   }
 
   TempDir dir_;

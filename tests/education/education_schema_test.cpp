@@ -25,16 +25,6 @@ class EducationSchema : public test::DbTest {
     auto done = step(*g);
     ASSERT_TRUE(done) << done.error().message;
   }
-  std::string text(const std::string& sql) {
-    auto g = guard();
-    auto value = db::query_row(*g, sql, {}, db::read_text);
-    EXPECT_TRUE(value) << sql << ": " << (value ? "" : value.error().message);
-    return value.value_or("<error>");
-  }
-  std::int64_t count(const std::string& sql) {
-    auto g = guard();
-    return scalar_int(*g, sql);
-  }
   std::string schema_text() {
     return text("SELECT group_concat(name || ':' || COALESCE(sql,''), '\n') FROM "
                 "(SELECT name, sql FROM sqlite_master ORDER BY name)");

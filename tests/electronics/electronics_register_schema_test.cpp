@@ -34,24 +34,10 @@ class ElectronicsRegisterSchema : public test::DbTest {
     exec(*g, test::kSettingsTableSql);
     exec(*g, kBaseTables);
   }
-  void set(const std::string& key, const std::string& value) {
-    auto g = guard();
-    ASSERT_TRUE(db::write_setting_on(*g, key, value));
-  }
   void migrate() {
     auto g = guard();
     auto done = migrate_electronics_register(*g);
     ASSERT_TRUE(done) << done.error().message;
-  }
-  std::string text(const std::string& sql) {
-    auto g = guard();
-    auto value = db::query_row(*g, sql, {}, db::read_text);
-    EXPECT_TRUE(value) << sql << ": " << (value ? "" : value.error().message);
-    return value.value_or("<error>");
-  }
-  std::int64_t count(const std::string& sql) {
-    auto g = guard();
-    return scalar_int(*g, sql);
   }
 };
 
@@ -102,12 +88,12 @@ TEST_F(ElectronicsRegisterSchema, ImportsLegacyRecordsAndAuditOnce) {
     auto g = guard();
     exec(*g, "INSERT INTO electronics_register (brand, model, serial_number) VALUES ('B', 'M', 'LIVE-1')");
   }
-  set("electronics_register_records",
+  set_setting("electronics_register_records",
       R"([{"brand":"Dell","model":"XPS","serial_number":"s1","purchase_price":"12.5"},)"
       R"({"model":"X","serial_number":"s2"},)"
       R"({"brand":"HP","model":"Z","serial_number":"live-1"},)"
       R"({"brand":"A","model":"B","device_type":"Phone","imei":"1"}])");
-  set("electronics_register_audit",
+  set_setting("electronics_register_audit",
       R"([{"action":"sold","record_id":"42"},{"action":" ","id":"x"},{"id":"a1","action":"edit","snapshot":null}])");
   migrate();
   EXPECT_EQ(count("SELECT imported_records FROM electronics_migration_state"), 1);
@@ -133,8 +119,8 @@ TEST_F(ElectronicsRegisterSchema, ImportsLegacyRecordsAndAuditOnce) {
 }
 
 TEST_F(ElectronicsRegisterSchema, WholeValuesThatAreNotArraysAreQuarantined) {
-  set("electronics_register_records", "{}");
-  set("electronics_register_audit", "not json");
+  set_setting("electronics_register_records", "{}");
+  set_setting("electronics_register_audit", "not json");
   migrate();
   EXPECT_EQ(text("SELECT raw_json || '|' || error FROM electronics_migration_quarantine WHERE "
                  "source_key='electronics_register_records'"),

@@ -22,23 +22,9 @@ class PhoneDealsSchema : public test::DbTest {
     exec(*g, "CREATE TABLE customer_credits (id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id TEXT);"
              "CREATE TABLE credit_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT)");
   }
-  void set(const std::string& key, const std::string& value) {
-    auto g = guard();
-    ASSERT_TRUE(db::write_setting_on(*g, key, value));
-  }
   Result<void> migrate() {
     auto g = guard();
     return migrate_phone_deals(*g);
-  }
-  std::string text(const std::string& sql) {
-    auto g = guard();
-    auto value = db::query_row(*g, sql, {}, db::read_text);
-    EXPECT_TRUE(value) << sql << ": " << (value ? "" : value.error().message);
-    return value.value_or("<error>");
-  }
-  std::int64_t count(const std::string& sql) {
-    auto g = guard();
-    return scalar_int(*g, sql);
   }
 };
 
@@ -125,13 +111,13 @@ constexpr const char* kGoodPurchase =
     R"("holdback":{"amount_cents":5000,"release_after":"2024-01-10","reason":"icloud"}})";
 
 TEST_F(PhoneDealsSchema, ImportsDealsAndCeilingsOnceWithBadRecordsQuarantined) {
-  set("phoneShop_deals", std::string("[") + kGoodPurchase +
+  set_setting("phoneShop_deals", std::string("[") + kGoodPurchase +
                              R"(,{"kind":"purchase","lines":[{"side":"in","kind":"phone","label":"x","value_cents":1,)"
                              R"("qty":0}],"settlements":[]},)"
                              R"({"kind":"exchange","party":{"name":"B","cin":"ab 12"},"lines":[)"
                              R"({"side":"in","kind":"phone","label":"a","value_cents":100},)"
                              R"({"side":"out","kind":"product","label":"b","value_cents":100}],"settlements":[]}])");
-  set("phoneShop_party_ceilings", R"({"  ":{"max_we_owe_cents":1},"phone-customer:tel:1":{"max_we_owe_cents":500}})");
+  set_setting("phoneShop_party_ceilings", R"({"  ":{"max_we_owe_cents":1},"phone-customer:tel:1":{"max_we_owe_cents":500}})");
   auto done = migrate();
   ASSERT_TRUE(done) << done.error().message;
 

@@ -16,24 +16,10 @@ class PhoneShopSchema : public test::DbTest {
     auto g = guard();
     exec(*g, test::kSettingsTableSql);
   }
-  void set(const std::string& key, const std::string& value) {
-    auto g = guard();
-    ASSERT_TRUE(db::write_setting_on(*g, key, value));
-  }
   void migrate() {
     auto g = guard();
     auto done = migrate_phone_shop_records(*g);
     ASSERT_TRUE(done) << done.error().message;
-  }
-  std::string text(const std::string& sql) {
-    auto g = guard();
-    auto value = db::query_row(*g, sql, {}, db::read_text);
-    EXPECT_TRUE(value) << sql << ": " << (value ? "" : value.error().message);
-    return value.value_or("<error>");
-  }
-  std::int64_t count(const std::string& sql) {
-    auto g = guard();
-    return scalar_int(*g, sql);
   }
 };
 
@@ -62,14 +48,14 @@ TEST_F(PhoneShopSchema, FreshDatabaseGetsTablesAndCompleteStateAndRerunChangesNo
 }
 
 TEST_F(PhoneShopSchema, ImportsRecordsOnceAndQuarantinesBadOnes) {
-  set("phoneShop_technicians",
+  set_setting("phoneShop_technicians",
       R"([{"id":"t1","name":" Sam ","default_commission_pct":"12.5","active":0},)"
       R"({"id":"t2"},{"name":"Ana","default_commission_pct":250},{"id":"t1","name":"Again"}])");
-  set("phoneShop_appointments", "{}");
-  set("phoneShop_multi_store_stock", R"({" 123 ":[{"store":"A","qty":2}],"bad":{"x":1}})");
-  set("phoneShop_intake_records", R"({"+42":{},"42":{"cosmetic_grade":"B"},"abc":{}})");
-  set("phone_contracts", R"([{"phone_register_id":"12","language":"es","contract_html":"x","signed_at":"s"}])");
-  set("phoneShop_loaners", "");
+  set_setting("phoneShop_appointments", "{}");
+  set_setting("phoneShop_multi_store_stock", R"({" 123 ":[{"store":"A","qty":2}],"bad":{"x":1}})");
+  set_setting("phoneShop_intake_records", R"({"+42":{},"42":{"cosmetic_grade":"B"},"abc":{}})");
+  set_setting("phone_contracts", R"([{"phone_register_id":"12","language":"es","contract_html":"x","signed_at":"s"}])");
+  set_setting("phoneShop_loaners", "");
   migrate();
 
   EXPECT_EQ(text("SELECT name || '|' || default_commission_pct || '|' || active FROM phone_shop_technicians "
@@ -112,7 +98,7 @@ TEST_F(PhoneShopSchema, ImportsRecordsOnceAndQuarantinesBadOnes) {
 }
 
 TEST_F(PhoneShopSchema, LegacyIdsAreStableAcrossInterruptedRuns) {
-  set("phoneShop_technicians", R"([{"name":"A","active":true}])");
+  set_setting("phoneShop_technicians", R"([{"name":"A","active":true}])");
   migrate();
   EXPECT_EQ(text("SELECT id FROM phone_shop_technicians"), "pst_legacy_b55cd51d4bf95ff0a6bf8481");
   // A run left "running" (as an older release might) imports only what is missing.

@@ -22,17 +22,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
 
-// SQL that the test needs to succeed.
-void exec(Connection& c, const std::string& sql) {
-  auto done = conn_execute_batch(c, sql);
-  ASSERT_TRUE(done) << sql << ": " << done.error().message;
-}
-
-std::int64_t scalar_int(Connection& c, const std::string& sql) {
-  auto value = query_row(c, sql, {}, read_int64);
-  EXPECT_TRUE(value) << sql << ": " << value.error().message;
-  return value.value_or(-1);
-}
+using test::exec;
+using test::scalar_int;
 
 // The base tables and the version markers, without the numbered migrations:
 // what the tests of the base steps look at, untouched by later migrations.
