@@ -1,6 +1,8 @@
 #include "customers/loyalty_import_state.hpp"
 
 #include "db/statement.hpp"
+#include "db/value_helpers.hpp"
+#include "json/json.hpp"
 #include "history/rewind_common.hpp"
 
 namespace pos::customers {
@@ -32,6 +34,39 @@ Result<void> write_loyalty_import_state(db::Connection& connection, std::string_
                        {migration_id, status, outcome.imported, outcome.quarantined, outcome.source_hash,
                         history::rfc3339_utc_now()}));
   return {};
+}
+
+Result<void> run_loyalty_list_import(db::Connection& connection, const LoyaltyListImport& list) {
+  if (TRY(loyalty_import_completed(connection, list.migration_id))) return {};
+  LoyaltyImportOutcome outcome;
+  auto text = TRY(read_loyalty_setting(connection, list.source_key));
+  if (!text) return write_loyalty_import_state(connection, list.migration_id, outcome);
+  outcome.source_hash = history::sha256_bytes(*text);
+
+  if (!db::trim_unicode(*text).empty()) {
+    auto parsed = json::parse_json_value_text(*text);
+    if (!parsed) {
+      TRY(list.quarantine(connection, std::nullopt, *text, json::Value(*text), "INVALID_JSON", parsed.error().message));
+      ++outcome.quarantined;
+    } else if (!parsed->is_array()) {
+      TRY(list.quarantine(connection, std::nullopt, *text, *parsed, "EXPECTED_ARRAY", list.not_array_message));
+      ++outcome.quarantined;
+    } else {
+      const auto& elements = parsed->as_array();
+      for (std::size_t position = 0; position < elements.size(); ++position) {
+        auto imported = list.import_element(connection, elements[position], position);
+        if (imported) {
+          if (*imported) ++outcome.imported;
+          continue;
+        }
+        if (!history::is_record_failure(imported.error())) return std::unexpected(imported.error());
+        TRY(list.quarantine(connection, position, *text, elements[position], list.record_error_code,
+                            imported.error().message));
+        ++outcome.quarantined;
+      }
+    }
+  }
+  return write_loyalty_import_state(connection, list.migration_id, outcome);
 }
 
 }  // namespace pos::customers

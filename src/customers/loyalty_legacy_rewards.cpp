@@ -82,36 +82,15 @@ Result<bool> import_element(db::Connection& connection, const json::Value& eleme
 }  // namespace
 
 Result<void> import_legacy_loyalty_rewards(db::Connection& connection) {
-  if (TRY(loyalty_import_completed(connection, kMigrationId))) return {};
-  LoyaltyImportOutcome outcome;
-  auto text = TRY(read_loyalty_setting(connection, kSourceKey));
-  if (!text) return write_loyalty_import_state(connection, kMigrationId, outcome);
-  outcome.source_hash = history::sha256_bytes(*text);
-
-  if (!db::trim_unicode(*text).empty()) {
-    auto parsed = json::parse_json_value_text(*text);
-    if (!parsed) {
-      TRY(quarantine_whole_value(connection, *text, json::Value(*text), "INVALID_JSON", parsed.error().message));
-      ++outcome.quarantined;
-    } else if (!parsed->is_array()) {
-      TRY(quarantine_whole_value(connection, *text, *parsed, "EXPECTED_ARRAY",
-                                 "Legacy loyalty rewards must be an array"));
-      ++outcome.quarantined;
-    } else {
-      const auto& elements = parsed->as_array();
-      for (std::size_t position = 0; position < elements.size(); ++position) {
-        auto imported = import_element(connection, elements[position], position);
-        if (imported) {
-          if (*imported) ++outcome.imported;
-          continue;
-        }
-        if (!history::is_record_failure(imported.error())) return std::unexpected(imported.error());
-        TRY(quarantine_element(connection, position, elements[position], imported.error().message));
-        ++outcome.quarantined;
-      }
-    }
-  }
-  return write_loyalty_import_state(connection, kMigrationId, outcome);
+  return run_loyalty_list_import(
+      connection,
+      LoyaltyListImport{kMigrationId, kSourceKey, "Legacy loyalty rewards must be an array", "INVALID_REWARD",
+                        import_element,
+                        [](db::Connection& c, std::optional<std::size_t> position, const std::string& stored_text,
+                           const json::Value& raw, std::string_view code, std::string_view message) {
+                          if (!position) return quarantine_whole_value(c, stored_text, raw, code, message);
+                          return quarantine_element(c, *position, raw, message);
+                        }});
 }
 
 }  // namespace pos::customers

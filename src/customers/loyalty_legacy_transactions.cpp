@@ -101,38 +101,15 @@ Result<void> quarantine_legacy_loyalty_transaction(db::Connection& connection, s
 }
 
 Result<void> import_legacy_loyalty_transactions(db::Connection& connection) {
-  if (TRY(loyalty_import_completed(connection, kMigrationId))) return {};
-  LoyaltyImportOutcome outcome;
-  auto text = TRY(read_loyalty_setting(connection, kSourceKey));
-  if (!text) return write_loyalty_import_state(connection, kMigrationId, outcome);
-  outcome.source_hash = history::sha256_bytes(*text);
-
-  if (!db::trim_unicode(*text).empty()) {
-    auto parsed = json::parse_json_value_text(*text);
-    if (!parsed) {
-      TRY(quarantine_legacy_loyalty_transaction(connection, -1, json::Value(*text), "INVALID_JSON",
-                                                parsed.error().message));
-      ++outcome.quarantined;
-    } else if (!parsed->is_array()) {
-      TRY(quarantine_legacy_loyalty_transaction(connection, -1, *parsed, "EXPECTED_ARRAY",
-                                                "Legacy loyalty transactions must be an array"));
-      ++outcome.quarantined;
-    } else {
-      const auto& elements = parsed->as_array();
-      for (std::size_t position = 0; position < elements.size(); ++position) {
-        auto imported = import_element(connection, elements[position], position);
-        if (imported) {
-          if (*imported) ++outcome.imported;
-          continue;
-        }
-        if (!history::is_record_failure(imported.error())) return std::unexpected(imported.error());
-        TRY(quarantine_legacy_loyalty_transaction(connection, static_cast<std::int64_t>(position), elements[position],
-                                                  "INVALID_RECORD", imported.error().message));
-        ++outcome.quarantined;
-      }
-    }
-  }
-  return write_loyalty_import_state(connection, kMigrationId, outcome);
+  return run_loyalty_list_import(
+      connection,
+      LoyaltyListImport{kMigrationId, kSourceKey, "Legacy loyalty transactions must be an array", "INVALID_RECORD",
+                        import_element,
+                        [](db::Connection& c, std::optional<std::size_t> position, const std::string&,
+                           const json::Value& raw, std::string_view code, std::string_view message) {
+                          const std::int64_t index = position ? static_cast<std::int64_t>(*position) : -1;
+                          return quarantine_legacy_loyalty_transaction(c, index, raw, code, message);
+                        }});
 }
 
 }  // namespace pos::customers
