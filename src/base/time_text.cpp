@@ -30,4 +30,6 @@ std::string rfc3339_utc(std::chrono::system_clock::time_point at) {
   return out;
 }
 
+std::string rfc3339_utc_now() { return rfc3339_utc(std::chrono::system_clock::now()); }
+
 }  // namespace pos

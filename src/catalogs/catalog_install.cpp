@@ -9,7 +9,8 @@
 #include "catalogs/bundle_rules.hpp"
 #include "catalogs/catalog_kinds.hpp"
 #include "catalogs/catalog_status.hpp"
-#include "catalogs/install_stamps.hpp"
+#include "base/crypto_text.hpp"
+#include "base/time_text.hpp"
 #include "db/db_error.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
@@ -116,7 +117,7 @@ Result<typename Kind::Status> install_catalog(db::Connection& connection, std::s
     // Leaving this scope without release rolls back to the savepoint, so
     // the previous catalogue survives whole.
     auto savepoint = TRY(db::Savepoint::begin(connection, Kind::sql.savepoint));
-    TRY(write_catalog<Kind>(connection, *bundle, sha256, format_installed_at(now)));
+    TRY(write_catalog<Kind>(connection, *bundle, sha256, rfc3339_utc(now)));
     TRY(savepoint.release());
   }
   return read_status(connection);

@@ -32,7 +32,7 @@ Result<void> write_loyalty_import_state(db::Connection& connection, std::string_
                        "imported_count=excluded.imported_count,quarantined_count=excluded.quarantined_count, "
                        "source_hash=excluded.source_hash,last_error=NULL,updated_at=excluded.updated_at",
                        {migration_id, status, outcome.imported, outcome.quarantined, outcome.source_hash,
-                        history::rfc3339_utc_now()}));
+                        pos::rfc3339_utc_now()}));
   return {};
 }
 
@@ -41,7 +41,7 @@ Result<void> run_loyalty_list_import(db::Connection& connection, const LoyaltyLi
   LoyaltyImportOutcome outcome;
   auto text = TRY(read_loyalty_setting(connection, list.source_key));
   if (!text) return write_loyalty_import_state(connection, list.migration_id, outcome);
-  outcome.source_hash = history::sha256_bytes(*text);
+  outcome.source_hash = pos::sha256_hex(*text);
 
   if (!db::trim_unicode(*text).empty()) {
     auto parsed = json::parse_json_value_text(*text);

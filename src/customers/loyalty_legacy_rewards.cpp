@@ -20,11 +20,11 @@ constexpr std::string_view kSourceKey = "pos_loyalty_rewards";
 
 Result<void> quarantine_whole_value(db::Connection& connection, const std::string& setting_text,
                                     const json::Value& raw, std::string_view code, std::string_view message) {
-  auto id = "loyalty-reward-quarantine-" + history::sha256_bytes(setting_text).substr(0, 24);
+  auto id = "loyalty-reward-quarantine-" + pos::sha256_hex(setting_text).substr(0, 24);
   TRY(db::conn_execute(connection,
                        "INSERT OR IGNORE INTO loyalty_migration_quarantine(id,source_key,source_index,raw_json,"
                        "error_code,error_message,created_at) VALUES (?1,'pos_loyalty_rewards',NULL,?2,?3,?4,?5)",
-                       {id, json::json_value_to_text(raw), code, message, history::rfc3339_utc_now()}));
+                       {id, json::json_value_to_text(raw), code, message, pos::rfc3339_utc_now()}));
   return {};
 }
 
@@ -32,11 +32,11 @@ Result<void> quarantine_element(db::Connection& connection, std::size_t position
                                 std::string_view message) {
   auto raw_json = json::json_value_to_text(element);
   auto id = "loyalty-reward-quarantine-" +
-            history::sha256_bytes(std::to_string(position) + ":" + raw_json).substr(0, 24);
+            pos::sha256_hex(std::to_string(position) + ":" + raw_json).substr(0, 24);
   TRY(db::conn_execute(connection,
                        "INSERT OR IGNORE INTO loyalty_migration_quarantine(id,source_key,source_index,raw_json,"
                        "error_code,error_message,created_at) VALUES (?1,'pos_loyalty_rewards',?2,?3,'INVALID_REWARD',?4,?5)",
-                       {id, static_cast<std::int64_t>(position), raw_json, message, history::rfc3339_utc_now()}));
+                       {id, static_cast<std::int64_t>(position), raw_json, message, pos::rfc3339_utc_now()}));
   return {};
 }
 

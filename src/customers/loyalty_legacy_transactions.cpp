@@ -92,11 +92,11 @@ Result<void> quarantine_legacy_loyalty_transaction(db::Connection& connection, s
                                                    const json::Value& raw, std::string_view code,
                                                    std::string_view message) {
   auto raw_json = json::json_value_to_text(raw);
-  auto id = "loyalty-quarantine-" + history::sha256_bytes(std::to_string(position) + ":" + raw_json).substr(0, 28);
+  auto id = "loyalty-quarantine-" + pos::sha256_hex(std::to_string(position) + ":" + raw_json).substr(0, 28);
   TRY(db::conn_execute(connection,
                        "INSERT OR IGNORE INTO loyalty_migration_quarantine(id,source_key,source_index,raw_json,"
                        "error_code,error_message,created_at) VALUES (?1,'pos_loyalty_transactions',?2,?3,?4,?5,?6)",
-                       {id, position, raw_json, code, message, history::rfc3339_utc_now()}));
+                       {id, position, raw_json, code, message, pos::rfc3339_utc_now()}));
   return {};
 }
 

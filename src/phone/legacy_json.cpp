@@ -177,8 +177,6 @@ std::string json_text_or(const json::Value& record, std::string_view key, std::s
   return compact_json(*member);
 }
 
-std::string sha256_hex(std::string_view text) { return pos::sha256_hex(text); }
-
 std::string legacy_record_id(std::string_view prefix, const json::Value& record, std::int64_t index) {
   json::Object object;
   object.set("index", json::Value(index));

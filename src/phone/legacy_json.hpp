@@ -11,6 +11,7 @@
 
 #include "base/result.hpp"
 #include "db/db_error.hpp"
+#include "base/crypto_text.hpp"
 #include "json/value.hpp"
 
 namespace pos::phone {
@@ -50,8 +51,6 @@ std::string compact_json(const json::Value& value);
 // The member's compact text, or `fallback` when it is missing or null.
 std::string json_text_or(const json::Value& record, std::string_view key, std::string_view fallback);
 
-// Lower-case hex SHA-256 of the text's bytes.
-std::string sha256_hex(std::string_view text);
 
 // prefix + "_legacy_" + 24 hex digits of SHA-256 of {"index":i,"record":record}.
 std::string legacy_record_id(std::string_view prefix, const json::Value& record, std::int64_t index);

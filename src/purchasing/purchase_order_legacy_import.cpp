@@ -181,7 +181,7 @@ Result<void> quarantine_legacy_record(db::Connection& connection, std::optional<
                        "INSERT OR IGNORE INTO purchase_order_migration_quarantine(id,migration_id,source_key,"
                        "source_index,raw_json,error_code,error_message,created_at) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
                        {id, kMigrationId, kSourceKey, source_index, json::json_value_to_text(raw), code, message,
-                        history::rfc3339_utc_now()}));
+                        pos::rfc3339_utc_now()}));
   return {};
 }
 
@@ -199,7 +199,7 @@ Result<void> import_legacy_purchase_orders(db::Connection& connection) {
   std::optional<std::string> source_hash;
   if (setting && *setting) {
     const auto& text = **setting;
-    source_hash = history::sha256_bytes(text);
+    source_hash = pos::sha256_hex(text);
     auto parsed = json::parse_json_value_text(text);
     if (!parsed) {
       TRY(quarantine_legacy_record(connection, std::nullopt, json::Value::object({{"raw", json::Value(text)}}),
@@ -225,7 +225,7 @@ Result<void> import_legacy_purchase_orders(db::Connection& connection) {
                        "imported_count=excluded.imported_count,quarantined_count=excluded.quarantined_count,"
                        "source_hash=excluded.source_hash,last_error=excluded.last_error,updated_at=excluded.updated_at",
                        {kMigrationId, open > 0 ? "needs_attention" : "complete", imported, open, source_hash,
-                        last_error, history::rfc3339_utc_now()}));
+                        last_error, pos::rfc3339_utc_now()}));
   return {};
 }
 

@@ -133,7 +133,7 @@ FROM products
 WHERE stock_quantity > 0 AND CAST(stock_quantity AS INTEGER) > 0)sql";
 
 Result<void> open_cost_layers(db::Connection& connection) {
-  auto now = history::rfc3339_utc_now();
+  auto now = pos::rfc3339_utc_now();
   auto products = TRY(db::query_rows(connection, kStockedProducts, {}, [](const db::Row& row) -> Result<StockedProduct> {
     return StockedProduct{TRY(row.get_text(0)), TRY(row.get_int64(1)), TRY(row.get_int64(2))};
   }));
@@ -169,7 +169,7 @@ Result<void> migrate_purchase_orders(db::Connection& connection) {
 }
 
 std::string po_request_hash(const json::Value& value) {
-  return history::sha256_bytes(json::json_value_to_text(value));
+  return pos::sha256_hex(json::json_value_to_text(value));
 }
 
 std::optional<std::int64_t> legacy_money_cents(const json::Value& value) {

@@ -9,7 +9,8 @@
 
 #include "catalog_fixtures.hpp"
 #include "catalogs/catalog_install.hpp"
-#include "catalogs/install_stamps.hpp"
+#include "base/crypto_text.hpp"
+#include "base/time_text.hpp"
 
 namespace pos::catalogs {
 namespace {
@@ -190,7 +191,7 @@ TEST(CatalogInstallStamps, InstalledAtUsesTheFewestFractionDigitsThatHoldTheTime
       {seconds{2}, "2027-01-01T00:00:00+00:00"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_installed_at(time_point_cast<system_clock::duration>(base + c.extra)), c.text);
+    EXPECT_EQ(rfc3339_utc(time_point_cast<system_clock::duration>(base + c.extra)), c.text);
   }
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

@@ -12,7 +12,8 @@
 #include "catalogs/catalog_install.hpp"
 #include "catalogs/catalog_tables.hpp"
 #include "catalogs/compatibility_catalogs.hpp"
-#include "catalogs/install_stamps.hpp"
+#include "base/crypto_text.hpp"
+#include "base/time_text.hpp"
 #include "json/json.hpp"
 
 namespace pos::catalogs {

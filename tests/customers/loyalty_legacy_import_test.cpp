@@ -69,7 +69,7 @@ TEST_F(LoyaltyLegacyImport, ImportsGoodTransactionsAndQuarantinesEachBadOneOnce)
                               "WHERE source_key='pos_loyalty_transactions' AND source_index=" + std::to_string(q.index)),
               std::string("INVALID_RECORD|") + q.message)
         << q.index;
-  EXPECT_EQ(state(*g, "loyalty-transactions-v82"), "completed_with_quarantine/2/7/" + history::sha256_bytes(text));
+  EXPECT_EQ(state(*g, "loyalty-transactions-v82"), "completed_with_quarantine/2/7/" + pos::sha256_hex(text));
 
   // A completed import never reads the setting again.
   set_setting(*g, "pos_loyalty_transactions", R"([{"customer_id":"C-3","type":"bonus","points":1,"balance_after":1}])");
@@ -100,7 +100,7 @@ TEST_F(LoyaltyLegacyImport, WholeSettingFaultsAreKeptAsOneRow) {
     if (c.transactions) set_setting(*g, "pos_loyalty_transactions", *c.transactions);
     ASSERT_TRUE(history::create_rewind_schema(*g));
     auto expected_state = std::string(c.state_prefix);
-    if (c.transactions) expected_state += history::sha256_bytes(*c.transactions);
+    if (c.transactions) expected_state += pos::sha256_hex(*c.transactions);
     EXPECT_EQ(state(*g, "loyalty-transactions-v82"), expected_state);
     EXPECT_EQ(scalar_text(*g, "SELECT COALESCE(group_concat(error_code||'|'||source_index||'|'||raw_json),'') "
                               "FROM loyalty_migration_quarantine"),

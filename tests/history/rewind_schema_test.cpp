@@ -156,8 +156,8 @@ TEST(RewindCommon, TimestampsCarryOnlyTheFractionDigitsTheyNeed) {
   for (const auto& c : {Case{0ns, "2025-03-01T09:15:42+00:00"}, Case{123ms, "2025-03-01T09:15:42.123+00:00"},
                         Case{123456us, "2025-03-01T09:15:42.123456+00:00"},
                         Case{123456700ns, "2025-03-01T09:15:42.123456700+00:00"}})
-    EXPECT_EQ(history::rfc3339_utc(time_point_cast<system_clock::duration>(at + c.fraction)), c.text);
-  EXPECT_EQ(history::sha256_bytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(pos::rfc3339_utc(time_point_cast<system_clock::duration>(at + c.fraction)), c.text);
+  EXPECT_EQ(pos::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_NE(history::new_rewind_id("rewind-event"), history::new_rewind_id("rewind-event"));
 }
 

@@ -115,7 +115,7 @@ DELETE FROM suppliers WHERE id=2;
       "7|INVALID_LEGACY_RECORD|Invalid parameter name: items are required\n"
       "8|INVALID_LEGACY_RECORD|Invalid parameter name: Legacy purchase order is not an object";
   EXPECT_EQ(quarantined(), expected);
-  auto expected_state = "needs_attention/2/6/" + history::sha256_bytes(document) +
+  auto expected_state = "needs_attention/2/6/" + pos::sha256_hex(document) +
                         "/6 legacy purchase order record(s) require review";
   EXPECT_EQ(state(*g), expected_state);
 
@@ -145,7 +145,7 @@ TEST_F(PurchaseOrderSchema, AWholeDocumentThatIsNoArrayIsKeptAsOneRow) {
               c.quarantine);
     EXPECT_EQ(scalar_text(*g, "SELECT status||'/'||imported_count||'/'||quarantined_count||'/'||source_hash "
                               "FROM purchase_order_migration_state"),
-              std::string(c.status) + "/" + history::sha256_bytes(c.document));
+              std::string(c.status) + "/" + pos::sha256_hex(c.document));
   }
 }
 
@@ -164,7 +164,7 @@ TEST(PurchaseOrderValues, LegacyMoneyAndRequestHashes) {
   auto ba = json::parse_json_value_text(R"({"a":2,"b":1})");
   ASSERT_TRUE(ab && ba);
   EXPECT_EQ(purchasing::po_request_hash(*ab), purchasing::po_request_hash(*ba));
-  EXPECT_EQ(purchasing::po_request_hash(*ab), history::sha256_bytes(R"({"a":2,"b":1})"));
+  EXPECT_EQ(purchasing::po_request_hash(*ab), pos::sha256_hex(R"({"a":2,"b":1})"));
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ Result<void> init_schema(Database& database, const SchemaInitOptions& options) {
 
   TRY(refuse_newer_database(connection));
   TRY(create_sales_catalog_and_device_tables(connection));
+  // The last of the base steps creates the migration journal the runner needs.
   TRY(create_customer_staff_and_document_tables(connection));
-  TRY(create_migration_journal(connection));
   TRY(run_migrations(connection, standard_migration_plan(), {.stop_at = options.stop_at}));
   // The built-in compatibility catalogues are installed on every start, once
   // the schema is current (a fixture stopped at an older version has not
