@@ -1,9 +1,9 @@
 #include "accounts/audit_log_store.hpp"
 
-#include <sys/random.h>
+#include "base/crypto_text.hpp"
+
 
 #include <array>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -106,10 +106,10 @@ Result<json::Value> read_entries(db::Database& db, std::string_view sql, std::in
 }  // namespace
 
 std::uint32_t random_u32() {
-  std::uint32_t value = 0;
-  if (::getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value)) return value;
-  thread_local std::mt19937 fallback{std::random_device{}()};
-  return static_cast<std::uint32_t>(fallback());
+  std::array<std::uint8_t, 4> bytes{};
+  random_bytes(bytes);
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 std::string audit_entry_id(std::string_view prefix, std::chrono::system_clock::time_point now, RandomPart part) {
