@@ -377,7 +377,7 @@ struct Codec<std::unordered_map<std::string, T>> : MapCodec<std::unordered_map<s
 // with its length; from text a surplus element is a trailing character.
 template <class Derived, std::size_t N>
 struct PositionalCodec {
-  template <class Out, class ReadAt>
+  template <class ReadAt>
   static Result<void> read_value(const Value& v, ReadAt&& read_at) {
     if (!v.is_array()) return std::unexpected(invalid_type(found_of(v), Derived::expected()));
     const Array& a = v.as_array();
@@ -442,7 +442,7 @@ struct TupleCodec : PositionalCodec<TupleCodec<Elems...>, sizeof...(Elems)> {
   }
   static Result<type> from_value(const Value& v) {
     type out{};
-    TRY(Base::template read_value<type>(v, [&](std::size_t k, const Value& e) { return read_one(out, k, e); }));
+    TRY(Base::read_value(v, [&](std::size_t k, const Value& e) { return read_one(out, k, e); }));
     return out;
   }
   static Result<type> from_text(TextReader& r) {
@@ -478,7 +478,7 @@ struct FixedArrayCodec : PositionalCodec<FixedArrayCodec<Elem, N>, N> {
   static std::string expected() { return "an array of length " + std::to_string(N); }
   static Result<type> from_value(const Value& v) {
     type out{};
-    TRY(Base::template read_value<type>(v, [&](std::size_t k, const Value& e) -> Result<void> {
+    TRY(Base::read_value(v, [&](std::size_t k, const Value& e) -> Result<void> {
       out[k] = TRY(Elem::from_value(e));
       return {};
     }));
