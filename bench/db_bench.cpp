@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "db/schema/init_schema.hpp"
+#include "schema/init_schema.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "commands/dispatch.hpp"
-#include "db/schema/init_schema.hpp"
+#include "schema/init_schema.hpp"
 #include "db/statement.hpp"
 
 namespace {

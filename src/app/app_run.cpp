@@ -19,13 +19,16 @@
 #include "base/log.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/lock_diagnostics.hpp"
-#include "db/schema/init_schema.hpp"
+#include "schema/init_schema.hpp"
 #include "db/settings.hpp"
 #include "shell/bridge_server.hpp"
 #include "shell/bridge_token.hpp"
 #include "shell/shell_file.hpp"
 #include "shell/single_instance.hpp"
 
+#ifdef POS_HAVE_CATALOG_COMMANDS
+#include "catalog/catalog_commands.hpp"
+#endif
 #ifdef POS_HAVE_ACCOUNT_COMMANDS
 #include "accounts/account_commands.hpp"
 #endif
@@ -69,6 +72,9 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   register_shell_helper_commands(table);
 #ifdef POS_HAVE_ACCOUNT_COMMANDS
   accounts::register_account_commands(table);
+#endif
+#ifdef POS_HAVE_CATALOG_COMMANDS
+  catalog::register_catalog_commands(table);
 #endif
   return table;
 }

@@ -13,10 +13,16 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "commands/command_answer.hpp"
 #include "db/database.hpp"
 #include "json/args.hpp"
 
 namespace pos::commands {
+
+class BlockingPool;
+
+// Answers one call once: the answer's JSON text, or the failure text.
+using Responder = std::function<void(Result<std::string>)>;
 
 // The signed-in user, copied from the account's row when a sign-in writes it.
 // Guards never re-read the users table: a later change to the row reaches the
@@ -66,8 +72,8 @@ struct SalesScope {
 
 class CommandContext {
  public:
-  CommandContext(AppServices& services, std::string_view command, json::CommandArgs args)
-      : services_(&services), command_(command), args_(args) {}
+  CommandContext(AppServices& services, std::string_view command, json::CommandArgs args, Responder responder = {})
+      : services_(&services), command_(command), args_(args), responder_(std::move(responder)) {}
 
   std::string_view command() const { return command_; }
   const json::CommandArgs& args() const { return args_; }
@@ -94,10 +100,27 @@ class CommandContext {
   Result<SalesScope> can_view_all_sales();
   Result<SessionUser> require_sale_access(std::int64_t sale_id);
 
+  // Work that blocks (network, child processes, file exports) answers from
+  // the blocking pool, so the command worker is free again at once: the
+  // handler returns what this returns, and `body` — which must carry
+  // everything it needs and must not touch this context — answers the call
+  // when it is done. A body that throws answers "<prefix>task panicked…", a
+  // body the pool drops unstarted "<prefix>task was cancelled". Without a
+  // responder (a context made outside the dispatcher) the body runs here and
+  // its answer is returned directly.
+  Result<CommandAnswer> answer_from_pool(std::function<Result<CommandAnswer>()> body,
+                                         std::string_view failure_prefix);
+  Result<CommandAnswer> answer_from_pool(BlockingPool& pool, std::function<Result<CommandAnswer>()> body,
+                                         std::string_view failure_prefix);
+  // True once a pool task owns this call's answer.
+  bool answered_later() const { return answered_later_; }
+
  private:
   AppServices* services_;
   std::string_view command_;
   json::CommandArgs args_;
+  Responder responder_;
+  bool answered_later_ = false;
 };
 
 }  // namespace pos::commands

@@ -30,14 +30,18 @@ std::size_t default_worker_count() {
 
 // A handler that throws (out of memory, a library that throws) must still
 // answer its call once, and must not take a worker of the runtime down.
-Result<std::string> run_handler(const CommandHandler& handler, CommandContext& context) {
+// None: a task of the handler answers later.
+std::optional<Result<std::string>> run_handler(const CommandHandler& handler, CommandContext& context) {
   try {
     auto answer = handler(context);
-    if (!answer) return std::unexpected(std::move(answer).error());
+    if (context.answered_later()) return std::nullopt;
+    if (!answer) return Result<std::string>(std::unexpected(std::move(answer).error()));
     return answer->text();
   } catch (const std::exception& error) {
+    if (context.answered_later()) return std::nullopt;
     return fail(error.what());
   } catch (...) {
+    if (context.answered_later()) return std::nullopt;
     return fail("Command " + std::string(context.command()) + " failed");
   }
 }
@@ -83,9 +87,8 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
   boost::asio::post(runtime_->io, [this, handler, reads_call, call = std::move(invocation)]() mutable {
     json::CommandArgs args;
     if (reads_call) args = json::CommandArgs{call.body ? &*call.body : nullptr, !call.body.has_value()};
-    CommandContext context(services_, call.command, args);
-    auto answer = run_handler(*handler, context);
-    call.respond(std::move(answer));
+    CommandContext context(services_, call.command, args, call.respond);
+    if (auto answer = run_handler(*handler, context)) call.respond(std::move(*answer));
   });
   return true;
 }

@@ -1,8 +1,20 @@
 #include "db/value_helpers.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include "db/utf8.hpp"
 
 namespace pos::db {
+
+std::int64_t amount_to_cents(double amount) {
+  const double cents = std::round(amount * 100.0);
+  constexpr double kTwoTo63 = 9223372036854775808.0;  // exactly representable
+  if (std::isnan(cents)) return 0;
+  if (cents >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+  if (cents < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(cents);
+}
 namespace {
 
 // Calls `stop(code_point)` for each character until it answers true.

@@ -5,6 +5,7 @@
 // is neither white space nor a control character.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,11 @@
 #include <vector>
 
 namespace pos::db {
+
+// The one cents rule: an amount in currency units times 100, rounded half away
+// from zero in double precision, saturating at the limits of a signed 64-bit
+// integer; NaN gives 0. 1.005 gives 100 (1.005 * 100 is 100.49999999999999).
+std::int64_t amount_to_cents(double amount);
 
 // The Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "db/value_helpers.hpp"
 #include "db/statement.hpp"
 #include "electronics/electronics_register_schema.hpp"
 #include "electronics/identity_keys.hpp"
@@ -25,11 +26,7 @@ constexpr const char* kAuditKey = "electronics_register_audit";
 // Cents of an amount in currency units: half away from zero, saturating.
 std::optional<std::int64_t> to_cents(std::optional<double> amount) {
   if (!amount) return std::nullopt;
-  double cents = std::round(*amount * 100.0);
-  if (std::isnan(cents)) return 0;
-  if (cents >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (cents <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(cents);
+  return db::amount_to_cents(*amount);
 }
 
 Result<bool> live_key_exists(db::Connection& c, const char* column, const std::string& key) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "db/value_helpers.hpp"
 #include "db/schema_steps.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
@@ -175,11 +176,7 @@ std::string po_request_hash(const json::Value& value) {
 std::optional<std::int64_t> legacy_money_cents(const json::Value& value) {
   auto units = value.get_f64();
   if (!units || !std::isfinite(*units)) return std::nullopt;
-  double cents = std::round(*units * 100.0);
-  // 2^63 is exactly representable; anything at or beyond it saturates.
-  if (cents >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-  if (cents <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(cents);
+  return db::amount_to_cents(*units);
 }
 
 }  // namespace pos::purchasing

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/schema/init_schema.hpp"
+#include "schema/init_schema.hpp"
 #include "db/statement.hpp"
 #include "support/temp_dir.hpp"
 

@@ -5,7 +5,7 @@
 #include "app/settings_permissions.hpp"
 #include "app/shell_commands.hpp"
 #include "commands/command_context.hpp"
-#include "db/schema/init_schema.hpp"
+#include "schema/init_schema.hpp"
 #include "db/settings.hpp"
 #include "json/json.hpp"
 #include "support/temp_dir.hpp"

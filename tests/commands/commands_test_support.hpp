@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/dispatch.hpp"
-#include "db/schema/init_schema.hpp"
+#include "schema/init_schema.hpp"
 #include "db/statement.hpp"
 #include "json/json.hpp"
 #include "json/writer.hpp"

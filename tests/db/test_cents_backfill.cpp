@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/migrations/cents_backfill.hpp"
+#include "schema/migrations/cents_backfill.hpp"
 #include "db_test_support.hpp"
 
 namespace pos::db {

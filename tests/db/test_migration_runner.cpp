@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "db/migration_runner.hpp"
-#include "db/migrations/migration_list.hpp"
+#include "schema/migrations/migration_list.hpp"
 #include "db/schema_probe.hpp"
 #include "db/schema_steps.hpp"
 #include "db/settings.hpp"
