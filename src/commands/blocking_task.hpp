@@ -3,8 +3,10 @@
 // workers, so a dialog left open or a slow tool cannot starve the commands
 // and servers that share the runtime.
 //
-// A command hands its body to `run_blocking` with the failure prefix of its
-// kind of task. What the body reports itself passes through unchanged; a body
+// A command hands its body to `CommandContext::answer_from_pool` with the
+// failure prefix of its kind of task: the body answers the call from the pool
+// and the command worker is free at once. `run_blocking` is the waiting form,
+// for callers that are not commands (start-up, tasks of their own). What the body reports itself passes through unchanged; a body
 // that throws, or a task that the pool drops before it ran (the pool is
 // shutting down), answers "<prefix><description of the failed task>".
 //

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/blocking_task.hpp"
 #include "commands/lock_diagnostics.hpp"
 #include "commands_test_support.hpp"
 
@@ -187,6 +188,75 @@ TEST_F(CommandsTest, AHandlerThatThrowsStillAnswersOnceAndTheWorkerLives) {
   start(std::move(table), 1);
   EXPECT_EQ(text_of(call("get_stats")), "boom");
   EXPECT_EQ(text_of(call("get_today_stats")), "<ok: 1>");
+}
+
+}  // namespace
+}  // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// With one command worker, a command whose blocking body waits on the pool
+// leaves the worker free: a second command answers while the first is still
+// waiting, and the first then answers with its body's text. A body that throws
+// answers with the prefix and the panic description, once.
+TEST_F(CommandsTest, PooledBodiesAnswerLaterWithoutHoldingTheWorker) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  CommandTable table;
+  table.add("lookup_barcode_catalog", [released](CommandContext& ctx) -> Result<commands::CommandAnswer> {
+    auto barcode = TRY(ctx.arg<std::string>("barcode"));
+    return ctx.answer_from_pool(
+        [released, barcode]() -> Result<commands::CommandAnswer> {
+          released.wait();
+          return commands::CommandAnswer(json::Value(barcode));
+        },
+        "Task error: ");
+  });
+  table.add("barcode_catalog_stats", [](CommandContext& ctx) -> Result<commands::CommandAnswer> {
+    return ctx.answer_from_pool([]() -> Result<commands::CommandAnswer> { throw std::runtime_error("boom"); },
+                                "Task error: ");
+  });
+  table.add("get_product", [](CommandContext&) -> Result<json::Value> { return json::Value("fast"); });
+  start(std::move(table), 1);
+
+  std::promise<Result<std::string>> slow_answer;
+  auto slow = slow_answer.get_future();
+  std::atomic<int> slow_answers{0};
+  ASSERT_TRUE(dispatcher_->dispatch({"lookup_barcode_catalog", json::parse_json_value_text(R"({"barcode":"613"})").value(),
+                                     [&](Result<std::string> r) {
+                                       if (slow_answers.fetch_add(1) == 0) slow_answer.set_value(std::move(r));
+                                     }}));
+  EXPECT_EQ(text_of(call("get_product")), "<ok: \"fast\">");
+  EXPECT_EQ(slow.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  release->set_value();
+  ASSERT_EQ(slow.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto text = slow.get();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "\"613\"");
+
+  EXPECT_EQ(text_of(call("barcode_catalog_stats")), "Task error: task panicked with message \"boom\"");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(slow_answers.load(), 1);
+}
+
+// A body the pool drops before it ran still answers its call, as cancelled.
+TEST(PooledAnswer, ADroppedBodyAnswersAsCancelled) {
+  commands::AppServices services;
+  std::optional<Result<std::string>> answered;
+  {
+    commands::BlockingPool pool(1);
+    pool.stop();
+    commands::CommandContext ctx(services, "barcode_catalog_stats", json::CommandArgs{},
+                                 [&](Result<std::string> r) { answered = std::move(r); });
+    auto answer = ctx.answer_from_pool(pool, [] { return Result<commands::CommandAnswer>(json::Value(1)); },
+                                       "Task error: ");
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(ctx.answered_later());
+  }
+  ASSERT_TRUE(answered.has_value());
+  ASSERT_FALSE(*answered);
+  EXPECT_EQ(answered->error().message, "Task error: task was cancelled");
 }
 
 }  // namespace
