@@ -54,7 +54,8 @@ Result<void> db_update_category(db::Database& db, const Category& category) {
 
 Result<void> db_delete_category(db::Database& db, std::int64_t id) {
   auto g = TRY(db.conn());
-  TRY(db::conn_execute(*g, kDeleteCategory, {id}));
+  // A delete that meets no row is reported, not answered as done.
+  if (TRY(db::conn_execute(*g, kDeleteCategory, {id})) == 0) return category_not_found(id);
   return {};
 }
 

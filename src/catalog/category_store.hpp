@@ -22,7 +22,8 @@ Result<std::int64_t> db_add_category(db::Database& db, const Category& category)
 // old name. Refuses a record without id and an id that names no row.
 Result<void> db_update_category(db::Database& db, const Category& category);
 
-// Deletes the row, if any; products keep the name as their category text.
+// Deletes the row; an id that names no row is refused like an update's.
+// Products keep the name as their category text.
 Result<void> db_delete_category(db::Database& db, std::int64_t id);
 
 // Every category, ordered by name (byte order).

@@ -119,7 +119,7 @@ TEST_F(Categories, AddListAndDelete) {
 
   insert_product("P1", "Cola", 150, 10, "Zest");
   EXPECT_EQ(call_text("delete_category", R"({"id":4})"), "null");
-  EXPECT_EQ(call_text("delete_category", R"({"id":4})"), "null");
+  EXPECT_EQ(call_text("delete_category", R"({"id":4})"), "ERR: Invalid parameter name: Category '4' not found");
   EXPECT_EQ(categories_of_products(), "P1=Zest");
   EXPECT_EQ(add(R"({"name":"Tea","icon":"CUP"})"), "5");  // the deleted highest id is not given again
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM categories"), 4);
@@ -295,7 +295,11 @@ TEST_F(CategoryAnalytics, DateRangeIncludesStartExcludesEndAndLeavesVoidedLinesO
   lines = catalog::query_category_analytics(*db_, "2024-01-01", "end of January");
   ASSERT_TRUE(lines) << lines.error().message;
   ASSERT_EQ(lines->size(), 2u);
-  for (const auto& line : *lines) EXPECT_EQ(line.total_revenue + line.total_quantity_sold + line.contribution_percentage, 0);
+  for (const auto& line : *lines) {
+    EXPECT_EQ(line.total_revenue, 0) << line.category;
+    EXPECT_EQ(line.total_quantity_sold, 0) << line.category;
+    EXPECT_EQ(line.contribution_percentage, 0) << line.category;
+  }
 }
 
 }  // namespace
