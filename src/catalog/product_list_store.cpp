@@ -82,6 +82,11 @@ Result<ProductsPage> db_get_products_page(db::Database& db, std::int64_t offset,
   auto count = TRY(db::conn_prepare(*conn, "SELECT COUNT(*) FROM products WHERE " + clause));
   page.total = TRY(db::query_row(count, params, db::read_int64));
 
+  // Under the same hold of the connection the count already says when the
+  // page cannot hold a row; the list's search then costs one pass, not two.
+  const bool page_is_empty = page.total == 0 || limit == 0 || (offset > 0 && offset >= page.total);
+  if (page_is_empty) return page;
+
   const std::size_t k = where.next_number;
   const std::string sql = std::string(kProductSelectSql) + "FROM products WHERE " + clause + " ORDER BY " +
                           order_by(sort_field, sort_dir) + " LIMIT ?" + std::to_string(k) + " OFFSET ?" +
