@@ -133,6 +133,10 @@ constexpr SchemaStep kSteps[] = {
     // 27: the fill runs on every start, so a row stored without the real
     // stock between two starts gets it at the next one.
     tolerant("CREATE INDEX IF NOT EXISTS idx_products_name ON products(name)"),
+    // The product list's search tests name and barcode on every row and its
+    // default order is by name: this index answers both without reading the
+    // wide product rows, so only the rows of the page itself are fetched.
+    tolerant("CREATE INDEX IF NOT EXISTS idx_products_name_barcode ON products(name, barcode)"),
     tolerant("ALTER TABLE products ADD COLUMN stock_quantity_real REAL"),
     tolerant("UPDATE products SET stock_quantity_real = CAST(stock_quantity AS REAL) "
              "WHERE stock_quantity_real IS NULL"),
