@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "db/row_reading.hpp"
 #include "db/db_error.hpp"
 #include "db/transaction.hpp"
 
@@ -22,12 +23,7 @@ std::unexpected<db::DbError> category_not_found(std::int64_t id) {
 }  // namespace
 
 Result<Category> read_category_row(const db::Row& row) {
-  Category category;
-  category.id = TRY(row.get_int64(0));
-  category.name = TRY(row.get_text(1));
-  category.icon = TRY(row.get_text(2));
-  category.color = TRY(row.get_optional_text(3));
-  return category;
+  return db::read_record_row<Category>(row);
 }
 
 Result<std::int64_t> db_add_category(db::Database& db, const Category& category) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalog/product_row.hpp"
+#include "db/row_reading.hpp"
 #include "db/db_error.hpp"
 #include "db/statement.hpp"
 
@@ -37,19 +38,6 @@ SqlConditions filter_conditions(const ProductFilters& filters) {
   return where;
 }
 
-Result<InventorySummary> read_inventory_summary(const db::Row& row) {
-  InventorySummary s;
-  s.total_products = TRY(row.get_int64(0));
-  s.in_stock_count = TRY(row.get_int64(1));
-  s.low_stock_count = TRY(row.get_int64(2));
-  s.critical_stock_count = TRY(row.get_int64(3));
-  s.out_of_stock_count = TRY(row.get_int64(4));
-  s.total_units = TRY(row.get_int64(5));
-  s.total_value = TRY(row.get_double(6));
-  s.with_barcode_count = TRY(row.get_int64(7));
-  s.without_barcode_count = TRY(row.get_int64(8));
-  return s;
-}
 
 #define POS_COUNT_WHERE(condition) "COALESCE(SUM(CASE WHEN " condition " THEN 1 ELSE 0 END), 0)"
 
@@ -67,7 +55,7 @@ constexpr std::string_view kCatalogStatsSelect =
 }  // namespace
 
 Result<CategoryCount> read_category_count_row(const db::Row& row) {
-  return CategoryCount{TRY(row.get_text(0)), TRY(row.get_int64(1))};
+  return db::read_record_row<CategoryCount>(row);
 }
 
 Result<ProductsPage> db_get_products_page(db::Database& db, std::int64_t offset, std::int64_t limit,
@@ -113,7 +101,7 @@ Result<InventorySummary> db_get_product_catalog_stats(db::Database& db, const Pr
   auto conn = TRY(db.conn());
   const SqlConditions where = filter_conditions(filters);
   auto statement = TRY(db::conn_prepare(*conn, std::string(kCatalogStatsSelect) + where.where_clause()));
-  return db::query_row(statement, where.bindable(), read_inventory_summary);
+  return db::query_row(statement, where.bindable(), db::read_record_row<InventorySummary>);
 }
 
 Result<std::vector<CategoryCount>> db_get_product_category_facets(db::Database& db, const ProductFilters& filters) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "db/row_reading.hpp"
 #include "db/db_error.hpp"
 #include "db/value_helpers.hpp"
 
@@ -35,21 +36,7 @@ constexpr std::string_view kDecrement =
 }  // namespace
 
 Result<ProductVariant> read_product_variant_row(const db::Row& row) {
-  ProductVariant out;
-  out.id = TRY(row.get_int64(0));
-  out.product_barcode = TRY(row.get_text(1));
-  out.name = TRY(row.get_text(2));
-  out.sku = TRY(row.get_optional_text(3));
-  out.barcode = TRY(row.get_optional_text(4));
-  out.price_adjustment = TRY(row.get_double(5));
-  out.stock_quantity = TRY(row.get_int32(6));
-  out.is_active = TRY(row.get_int32(7)) != 0;
-  out.size = TRY(row.get_optional_text(8));
-  out.color = TRY(row.get_optional_text(9));
-  out.image_url = TRY(row.get_optional_text(10));
-  out.created_at = TRY(row.get_optional_text(11));
-  out.updated_at = TRY(row.get_optional_text(12));
-  return out;
+  return db::read_record_row<ProductVariant>(row);
 }
 
 Result<std::vector<ProductVariant>> db_get_product_variants(db::Database& db, std::string_view product_barcode) {
