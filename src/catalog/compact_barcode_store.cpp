@@ -28,7 +28,8 @@ Result<bool> row_exists(db::Connection& c, std::string_view sql, std::string_vie
 
 // Checks that set and ensure run at the start of their transaction.
 Result<void> require_schema_and_product(db::Connection& c, std::int64_t product_id) {
-  if (!has_table(c, kAliasTable)) return db::sql_invalid_input_error_copy("Brantel Compact barcode schema is not ready");
+  if (!has_table(c, kAliasTable))
+    return db::sql_invalid_input_error_copy("Brantel Compact barcode schema is not ready");
   auto found = TRY(db::query_optional_row(c, "SELECT id FROM products WHERE id = ?1", {product_id}, db::read_int64));
   if (!found) return db::sql_invalid_input_error_copy(kProductNotFound);
   return {};
@@ -116,8 +117,8 @@ Result<std::string> normalize_compact_barcode_input(std::string_view input) {
 }
 
 Result<std::string> next_compact_barcode(db::Connection& connection) {
-  std::int64_t n =
-      TRY(db::query_row(connection, "SELECT next_value FROM brantel_compact_barcode_seq WHERE id = 1", {}, db::read_int64));
+  std::int64_t n = TRY(
+      db::query_row(connection, "SELECT next_value FROM brantel_compact_barcode_seq WHERE id = 1", {}, db::read_int64));
   while (true) {
     const std::int64_t c = TRY(first_candidate_from(n));
     const std::string candidate = std::to_string(c);
@@ -133,9 +134,9 @@ Result<std::string> next_compact_barcode(db::Connection& connection) {
 
 Result<std::optional<std::string>> compact_barcode_for_product(db::Connection& connection, std::int64_t product_id) {
   if (!has_table(connection, kAliasTable)) return std::optional<std::string>();
-  return db::query_optional_row(connection,
-                                "SELECT barcode FROM product_barcode_aliases WHERE product_id = ?1 AND kind = ?2 LIMIT 1",
-                                {product_id, kCompactBarcodeKind}, db::read_text);
+  return db::query_optional_row(
+      connection, "SELECT barcode FROM product_barcode_aliases WHERE product_id = ?1 AND kind = ?2 LIMIT 1",
+      {product_id, kCompactBarcodeKind}, db::read_text);
 }
 
 Result<std::optional<std::int64_t>> find_product_id_by_compact_barcode(db::Connection& connection,
@@ -172,7 +173,8 @@ Result<std::string> db_set_brantel_compact_barcode(db::Database& db, std::int64_
   auto owner = TRY(db::query_optional_row(
       c, "SELECT product_id FROM product_barcode_aliases WHERE barcode = ?1 AND product_id != ?2 LIMIT 1",
       {code, product_id}, db::read_int64));
-  if (owner) return db::sql_invalid_input_error_copy("That Brantel Compact barcode is already assigned to another product");
+  if (owner)
+    return db::sql_invalid_input_error_copy("That Brantel Compact barcode is already assigned to another product");
 
   const auto current = TRY(compact_barcode_for_product(c, product_id));
   if (!current) {

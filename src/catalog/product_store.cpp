@@ -19,16 +19,13 @@ namespace {
 // The columns that add and update write, in parameter order; add writes
 // `requires_serial` after them, update never does.
 constexpr std::array<std::string_view, 49> kWrittenColumns = {
-    "barcode",        "name",           "price",           "price_cents",       "cost_price",
-    "cost_price_cents", "stock_quantity", "category",        "min_stock",         "image_url",
-    "supplier_id",    "description",    "unit",            "brand",             "warranty_months",
-    "condition",      "prep_time",      "calories",        "allergens",         "dietary_tags",
-    "weight_config_json", "expiry_date", "batch_id",       "plu",               "sold_by_weight",
-    "tax_rate_id",    "pack_size",      "case_quantity",   "case_price",        "bottle_deposit",
-    "season",         "gender",         "style",           "fit",               "fabric",
-    "collection",     "care_instructions", "age_category", "wholesale_price_cents", "dosage",
-    "requires_prescription", "is_controlled", "dci_code",  "dci_name",          "therapeutic_class",
-    "dosage_form",    "dosage_value",   "dosage_unit",     "product_type",
+    "barcode", "name", "price", "price_cents", "cost_price", "cost_price_cents", "stock_quantity", "category",
+    "min_stock", "image_url", "supplier_id", "description", "unit", "brand", "warranty_months", "condition",
+    "prep_time", "calories", "allergens", "dietary_tags", "weight_config_json", "expiry_date", "batch_id", "plu",
+    "sold_by_weight", "tax_rate_id", "pack_size", "case_quantity", "case_price", "bottle_deposit", "season",
+    "gender", "style", "fit", "fabric", "collection", "care_instructions", "age_category", "wholesale_price_cents",
+    "dosage", "requires_prescription", "is_controlled", "dci_code", "dci_name", "therapeutic_class", "dosage_form",
+    "dosage_value", "dosage_unit", "product_type",
 };
 
 const std::string& insert_sql() {
@@ -69,16 +66,13 @@ WrittenCents cents_of(const Product& p) {
 // The values of kWrittenColumns. The Params view `p` and `cents`, which must
 // outlive the statement's bind.
 std::vector<db::Param> written_values(const Product& p, const WrittenCents& cents) {
-  return {p.barcode,          p.name,           p.price,           cents.price,        p.cost_price,
-          cents.cost,         p.stock_quantity, p.category,        p.min_stock,        p.image_url,
-          p.supplier_id,      p.description,    p.unit,            p.brand,            p.warranty_months,
-          p.condition,        p.prep_time,      p.calories,        p.allergens,        p.dietary_tags,
-          p.weight_config_json, p.expiry_date,  p.batch_id,        p.plu,              p.sold_by_weight,
-          p.tax_rate_id,      p.pack_size,      p.case_quantity,   p.case_price,       p.bottle_deposit,
-          p.season,           p.gender,         p.style,           p.fit,              p.fabric,
-          p.collection,       p.care_instructions, p.age_category, p.wholesale_price_cents, p.dosage,
-          p.requires_prescription, p.is_controlled, p.dci_code,    p.dci_name,         p.therapeutic_class,
-          p.dosage_form,      p.dosage_value,   p.dosage_unit,     p.product_type};
+  return {p.barcode, p.name, p.price, cents.price, p.cost_price, cents.cost, p.stock_quantity, p.category,
+          p.min_stock, p.image_url, p.supplier_id, p.description, p.unit, p.brand, p.warranty_months, p.condition,
+          p.prep_time, p.calories, p.allergens, p.dietary_tags, p.weight_config_json, p.expiry_date, p.batch_id,
+          p.plu, p.sold_by_weight, p.tax_rate_id, p.pack_size, p.case_quantity, p.case_price, p.bottle_deposit,
+          p.season, p.gender, p.style, p.fit, p.fabric, p.collection, p.care_instructions, p.age_category,
+          p.wholesale_price_cents, p.dosage, p.requires_prescription, p.is_controlled, p.dci_code, p.dci_name,
+          p.therapeutic_class, p.dosage_form, p.dosage_value, p.dosage_unit, p.product_type};
 }
 
 Result<bool> barcode_taken(db::Connection& c, const std::string& barcode, std::optional<std::int64_t> other_than) {
@@ -119,7 +113,8 @@ constexpr DeleteRule kDeleteRules[] = {
     {"voucher_batches", KeyedBy::Id,
      "DELETE FROM voucher_batches WHERE product_id = ?1 AND id NOT IN "
      "(SELECT batch_id FROM voucher_codes WHERE product_id = ?1 AND batch_id IS NOT NULL)"},
-    {"restaurant_order_items", KeyedBy::Id, "UPDATE restaurant_order_items SET product_id = NULL WHERE product_id = ?1"},
+    {"restaurant_order_items", KeyedBy::Id,
+     "UPDATE restaurant_order_items SET product_id = NULL WHERE product_id = ?1"},
 };
 
 Result<void> delete_product_rows(db::Connection& c, std::int64_t id, std::string_view barcode) {
@@ -173,8 +168,8 @@ Result<std::optional<Product>> db_get_product_by_id(db::Database& db, std::int64
 }
 
 Result<std::optional<Product>> db_get_product(db::Connection& connection, std::string_view barcode) {
-  auto direct = TRY(db::query_optional_row(connection, std::string(kProductSelectSql) + "FROM products WHERE barcode=?1",
-                                           {barcode}, read_product_list_row));
+  auto direct = TRY(db::query_optional_row(
+      connection, std::string(kProductSelectSql) + "FROM products WHERE barcode=?1", {barcode}, read_product_list_row));
   if (direct) return direct;
   auto alias_owner = TRY(find_product_id_by_compact_barcode(connection, barcode));
   if (!alias_owner) return std::optional<Product>();
@@ -189,7 +184,8 @@ Result<std::optional<Product>> db_get_product(db::Database& db, std::string_view
 Result<std::int64_t> db_add_product(db::Database& db, const Product& product) {
   auto guard = TRY(db.conn());
   db::Connection& c = *guard;
-  if (TRY(barcode_taken(c, product.barcode, std::nullopt))) return std::unexpected(db::invalid_parameter_error(kDuplicateBarcodeMessage));
+  if (TRY(barcode_taken(c, product.barcode, std::nullopt)))
+    return std::unexpected(db::invalid_parameter_error(kDuplicateBarcodeMessage));
   // A barcode that a live phone registration names is one handset; a new
   // product row for it may not claim more than one unit either.
   TRY(phone::guard_handset_quantity(c, product.barcode, product.stock_quantity));

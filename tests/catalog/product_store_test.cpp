@@ -108,6 +108,80 @@ TEST_F(ProductStoreTest, GetAnswersEveryFieldAndFallsBackToTheCompactCode) {
             0u);
 }
 
+// Every field set to its own value, so a column written into its neighbour's
+// place shows up.
+catalog::Product every_field(const std::string& tag, int n) {
+  catalog::Product p;
+  p.barcode = "BC-" + tag;
+  p.name = "Name " + tag;
+  p.price = 12.34 + n;
+  p.cost_price = 5.67 + n;
+  p.stock_quantity = 7 + n;
+  p.category = "Cat " + tag;
+  p.min_stock = 3 + n;
+  int i = 100 * n;
+  auto text = [&](const char* field) { return std::string(field) + "-" + tag; };
+  p.image_url = text("image");
+  p.supplier_id = std::nullopt;  // refers to suppliers; left empty
+  p.description = text("description");
+  p.unit = text("unit");
+  p.brand = text("brand");
+  p.warranty_months = ++i;
+  p.condition = text("condition");
+  p.prep_time = ++i;
+  p.calories = ++i;
+  p.allergens = text("allergens");
+  p.dietary_tags = text("dietary");
+  p.weight_config_json = text("weight");
+  p.expiry_date = text("expiry");
+  p.batch_id = text("batch");
+  p.plu = text("plu");
+  p.sold_by_weight = ++i;
+  p.tax_rate_id = ++i;
+  p.pack_size = ++i;
+  p.case_quantity = ++i;
+  p.case_price = 1.5 + ++i;
+  p.bottle_deposit = 0.25 + ++i;
+  p.season = text("season");
+  p.gender = text("gender");
+  p.style = text("style");
+  p.fit = text("fit");
+  p.fabric = text("fabric");
+  p.collection = text("collection");
+  p.care_instructions = text("care");
+  p.age_category = text("age");
+  p.wholesale_price_cents = ++i;
+  p.dosage = text("dosage");
+  p.requires_prescription = ++i;
+  p.is_controlled = ++i;
+  p.dci_code = text("dci_code");
+  p.dci_name = text("dci_name");
+  p.therapeutic_class = text("class");
+  p.dosage_form = text("form");
+  p.dosage_value = 0.5 + ++i;
+  p.dosage_unit = text("dosage_unit");
+  p.product_type = text("type");
+  p.requires_serial = 1;
+  p.phone_linked = 0;
+  return p;
+}
+
+TEST_F(ProductStoreTest, EveryFieldLandsInItsOwnColumn) {
+  auto added = every_field("one", 1);
+  const auto id = catalog::db_add_product(*db_, added);
+  ASSERT_TRUE(id) << id.error().message;
+  added.id = *id;
+  EXPECT_EQ(catalog::db_get_product_by_id(*db_, *id).value(), added);
+
+  auto changed = every_field("two", 2);
+  changed.id = *id;
+  changed.requires_serial = 0;  // not written by an update
+  ASSERT_TRUE(catalog::db_update_product(*db_, changed));
+  changed.requires_serial = 1;
+  EXPECT_EQ(catalog::db_get_product(*db_, "BC-two").value(), changed);
+  EXPECT_EQ(catalog::db_get_product_by_id(*db_, *id + 1).value(), std::nullopt);
+}
+
 TEST_F(ProductStoreTest, UpdateAddressesByIdOrBarcodeAndKeepsTheSerialFlag) {
   const auto a = insert_product("A", "A", 100);
   insert_product("B", "B", 100);
