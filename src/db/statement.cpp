@@ -137,20 +137,38 @@ Result<SqlValue> Row::get_value(int index) const {
 // ---- Statement ------------------------------------------------------------------
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), statement_(std::exchange(other.statement_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      statement_(std::exchange(other.statement_, nullptr)),
+      cache_(std::exchange(other.cache_, nullptr)),
+      cached_sql_(std::move(other.cached_sql_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(statement_);
+    release();
     db_ = std::exchange(other.db_, nullptr);
     statement_ = std::exchange(other.statement_, nullptr);
+    cache_ = std::exchange(other.cache_, nullptr);
+    cached_sql_ = std::move(other.cached_sql_);
   }
   return *this;
 }
 
 // A failure of finalize repeats the statement's last error, which its
-// caller has already seen; it is ignored.
-Statement::~Statement() { sqlite3_finalize(statement_); }
+// caller has already seen; it is ignored. A cached statement is reset (so it
+// holds no read open) and its bindings cleared before it goes back.
+void Statement::release() {
+  if (statement_ == nullptr) return;
+  if (cache_ != nullptr) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    cache_->give_back(std::move(cached_sql_), statement_);
+  } else {
+    sqlite3_finalize(statement_);
+  }
+  statement_ = nullptr;
+}
+
+Statement::~Statement() { release(); }
 
 int Statement::parameter_count() const { return sqlite3_bind_parameter_count(statement_); }
 int Statement::column_count() const { return sqlite3_column_count(statement_); }
@@ -230,6 +248,19 @@ Result<Statement> conn_prepare(Connection& connection, std::string_view sql) {
   // Text made only of white space and comments holds no statement.
   if (statement == nullptr) return std::unexpected(sqlite_error_without_message(SQLITE_MISUSE));
   return Statement(db, statement);
+}
+
+Result<Statement> conn_prepare_cached(Connection& connection, std::string_view sql) {
+  if (sqlite3_stmt* kept = connection.statement_cache().take(sql)) {
+    Statement statement(connection.handle(), kept);
+    statement.cache_ = &connection.statement_cache();
+    statement.cached_sql_ = std::string(sql);
+    return statement;
+  }
+  Statement statement = TRY(conn_prepare(connection, sql));
+  statement.cache_ = &connection.statement_cache();
+  statement.cached_sql_ = std::string(sql);
+  return statement;
 }
 
 Result<std::int64_t> conn_execute(Connection& connection, std::string_view sql, std::span<const Param> params) {

@@ -96,13 +96,23 @@ class Statement {
 
  private:
   friend Result<Statement> conn_prepare(Connection& connection, std::string_view sql);
+  friend Result<Statement> conn_prepare_cached(Connection& connection, std::string_view sql);
   Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+  void release();
   sqlite3* db_ = nullptr;
   sqlite3_stmt* statement_ = nullptr;
+  // Set for a statement of the connection's cache: it goes back there, reset,
+  // instead of being finalized.
+  StatementCache* cache_ = nullptr;
+  std::string cached_sql_;
 };
 
 // Prepares the first statement of `sql`; the rest of the text is ignored.
 Result<Statement> conn_prepare(Connection& connection, std::string_view sql);
+// The same for a hot read whose text repeats: the prepared statement is kept
+// on the connection and reused by the next call with the same text. The
+// statement must not outlive the connection's guard.
+Result<Statement> conn_prepare_cached(Connection& connection, std::string_view sql);
 
 // Runs one statement with parameters; answers the rows it changed.
 Result<std::int64_t> conn_execute(Connection& connection, std::string_view sql,
@@ -157,6 +167,19 @@ Result<std::optional<ReaderValue<Reader>>> query_optional_row(Connection& connec
                                                               Reader&& reader) {
   using T = ReaderValue<Reader>;
   auto value = query_row(connection, sql, params, std::forward<Reader>(reader));
+  if (value) return std::optional<T>(std::move(*value));
+  if (is_no_rows(value.error())) return std::optional<T>();
+  return std::unexpected(value.error());
+}
+
+// As query_optional_row, through the connection's cache of prepared statements.
+template <class Reader>
+Result<std::optional<ReaderValue<Reader>>> query_optional_row_cached(Connection& connection, std::string_view sql,
+                                                                     std::initializer_list<Param> params,
+                                                                     Reader&& reader) {
+  using T = ReaderValue<Reader>;
+  auto statement = TRY(conn_prepare_cached(connection, sql));
+  auto value = query_row(statement, Statement::as_span(params), std::forward<Reader>(reader));
   if (value) return std::optional<T>(std::move(*value));
   if (is_no_rows(value.error())) return std::optional<T>();
   return std::unexpected(value.error());
