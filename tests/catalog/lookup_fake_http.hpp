@@ -26,13 +26,13 @@ class FakeHttpServer {
  public:
   struct Reply {
     int status = 200;
-    std::string body;
+    std::string body{};
     std::optional<std::string> content_type = "application/json";
-    std::vector<std::string> extra_headers;  // "Name: value"
+    std::vector<std::string> extra_headers{};  // "Name: value"
     // Without a stated length the body ends when the connection closes.
     bool state_length = true;
     // Overrides the stated length (a server that lies about it).
-    std::optional<std::size_t> stated_length;
+    std::optional<std::size_t> stated_length{};
     std::chrono::milliseconds head_delay{0};
     std::chrono::milliseconds body_delay{0};
   };
@@ -82,11 +82,11 @@ class FakeHttpServer {
   std::string url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   unsigned short port() const { return port_; }
 
-  // Answers `reply` to every request whose path (without its query) is `path`;
-  // unknown paths get 404.
-  void route(const std::string& path, Reply reply) {
+  // Answers `reply` to every request whose target is exactly `path_or_target`,
+  // else whose path (without its query) is; everything else gets 404.
+  void route(const std::string& path_or_target, Reply reply) {
     std::lock_guard lock(mutex_);
-    routes_[path] = std::move(reply);
+    routes_[path_or_target] = std::move(reply);
   }
 
   std::vector<Request> requests() const {
@@ -162,7 +162,8 @@ class FakeHttpServer {
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(request);
-      const auto found = routes_.find(request.path);
+      auto found = routes_.find(request.target);
+      if (found == routes_.end()) found = routes_.find(request.path);
       if (found != routes_.end()) reply = found->second;
       else reply = Reply{.status = 404, .body = "{\"status\":0}"};
     }
