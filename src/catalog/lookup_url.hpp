@@ -1,4 +1,4 @@
-// Address pieces of the barcode lookup's requests.
+// Building and checking the addresses of the barcode lookup's requests.
 #pragma once
 
 #include <optional>
