@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "db/db_error.hpp"
@@ -248,6 +250,45 @@ TEST(DbError, InvalidInputErrorsShowExactlyTheirMessage) {
   }
   EXPECT_EQ(sql_invalid_input_error("already_clocked_in").error().message, "already_clocked_in");
   EXPECT_EQ(sql_error_from_message("sh-1").error().message, "set_schedule_shift_user: shift 'sh-1' not found");
+}
+
+}  // namespace
+}  // namespace pos::db
+
+namespace pos::db {
+namespace {
+
+// A kept statement is the same prepared statement the next time, comes back
+// reset with no bindings (an abandoned read holds nothing open), and still
+// sees a column added after it was prepared.
+TEST_F(DbStatement, CachedStatementsAreReusedResetAndFollowSchemaChanges) {
+  auto g = guard();
+  exec(*g, "CREATE TABLE kept (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO kept (v) VALUES ('a'), ('b')");
+  sqlite3_stmt* first = nullptr;
+  {
+    auto statement = conn_prepare_cached(*g, "SELECT * FROM kept WHERE id >= ?1 ORDER BY id");
+    ASSERT_TRUE(statement);
+    first = statement->handle();
+    ASSERT_TRUE(statement->bind({std::int64_t{1}}));
+    auto row = statement->step();
+    ASSERT_TRUE(row && *row);  // left in the middle of its rows
+  }
+  // Given back reset: it holds no read open.
+  EXPECT_EQ(sqlite3_stmt_busy(first), 0);
+  exec(*g, "INSERT INTO kept (v) VALUES ('c')");
+  exec(*g, "ALTER TABLE kept ADD COLUMN w TEXT DEFAULT 'x'");
+  auto again = conn_prepare_cached(*g, "SELECT * FROM kept WHERE id >= ?1 ORDER BY id");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->handle(), first);
+  auto rows = query_row(*again, Statement::as_span({std::int64_t{3}}), [](const Row& r) -> Result<std::string> {
+    return TRY(r.get_text(1)) + TRY(r.get_text(2));
+  });
+  ASSERT_TRUE(rows) << rows.error().message;
+  EXPECT_EQ(*rows, "cx");
+  // A text that was never kept is prepared anew.
+  auto other_text = conn_prepare_cached(*g, "SELECT v FROM kept");
+  ASSERT_TRUE(other_text);
+  EXPECT_NE(other_text->handle(), first);
 }
 
 }  // namespace
