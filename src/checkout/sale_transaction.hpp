@@ -1,0 +1,23 @@
+// The one database operation every way of selling ends in: checks, stock,
+// tenders, tax, pharmacy and phones, written all or nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "checkout/sale_request.hpp"
+#include "db/database.hpp"
+
+namespace pos::checkout {
+
+// The sale's id: the new row's, or the one already recorded under the same
+// request id.
+Result<std::int64_t> record_sale(db::Database& db, const SaleRequest& request);
+// Device, lines and cashier only; every other input absent.
+Result<std::int64_t> record_simple_sale(db::Database& db, std::string device_id, std::vector<SaleItem> lines,
+                                        std::optional<std::int64_t> cashier_id);
+
+}  // namespace pos::checkout
