@@ -3,6 +3,7 @@
 // payment-specific fiscal charge.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,57 @@ TEST(TaxRecords, ReadStoredConfigurationAndRatesWithTheirDefaults) {
       R"([{"id":"1","name":"a","rate":1,"type":"fixed","appliesTo":"all","inclusive":false,"active":true}])");
   ASSERT_FALSE(camel);
   EXPECT_TRUE(camel.error().message.starts_with("missing field `applies_to`")) << camel.error().message;
+}
+
+TEST(TaxRecords, SnapshotReadsKindsNotValuesAndWritesEveryKey) {
+  struct Case {
+    const char* text;
+    const char* failure;  // null: reads
+  };
+  for (const Case& c : {
+           Case{"{}", "missing field `enabled`"},
+           Case{R"({"enabled":true,"subtotal_before_tax_cents":1,"included_tax_cents":0,"added_tax_cents":0,)"
+                R"("total_tax_cents":0})",
+                "missing field `jurisdiction_code`"},
+           Case{R"({"enabled":true,"jurisdiction_code":"MA","subtotal_before_tax_cents":1,"included_tax_cents":0,)"
+                R"("added_tax_cents":0,"total_tax_cents":-5,"lines":[]})",
+                nullptr},
+           Case{R"({"enabled":true,"jurisdiction_code":"MA","tax_id_number":null,"subtotal_before_tax_cents":1,)"
+                R"("included_tax_cents":0,"added_tax_cents":0,"total_tax_cents":0,"lines":[]})",
+                "invalid type: null, expected a string"},
+           Case{R"({"enabled":true,"jurisdiction_code":"MA","subtotal_before_tax_cents":1,"included_tax_cents":0,)"
+                R"("added_tax_cents":0,"total_tax_cents":150.0,"lines":[]})",
+                "invalid type: floating point `150.0`, expected i64"},
+           Case{R"({"enabled":true,"jurisdiction_code":"MA","subtotal_before_tax_cents":1,"included_tax_cents":0,)"
+                R"("added_tax_cents":0,"total_tax_cents":0,"lines":[{}]})",
+                "missing field `tax_rate_id`"},
+           Case{R"({"enabled":true,"jurisdiction_code":"MA","subtotal_before_tax_cents":1,"included_tax_cents":0,)"
+                R"("added_tax_cents":0,"total_tax_cents":0,"lines":[{"tax_rate_id":"1","name":"n","rate":20,)"
+                R"("taxable_amount_cents":1,"tax_amount_cents":0,"inclusive":false,"kind":null}]})",
+                "invalid type: null, expected a string"},
+       }) {
+    auto read = json::from_value<SaleTaxSnapshot>(*json::parse_json_value_text(c.text));
+    if (c.failure == nullptr) {
+      EXPECT_TRUE(read) << c.text << ": " << read.error().message;
+    } else {
+      ASSERT_FALSE(read) << c.text;
+      EXPECT_EQ(read.error().message, c.failure) << c.text;
+    }
+  }
+
+  SaleTaxSnapshot snapshot;
+  snapshot.jurisdiction_code = "MA";
+  snapshot.lines = {{"1", "TVA", std::numeric_limits<double>::quiet_NaN(), 10, 2, false, "tax"}};
+  EXPECT_EQ(json::to_text(snapshot),
+            R"({"enabled":false,"jurisdiction_code":"MA","tax_id_number":"","tax_id_label":"",)"
+            R"("subtotal_before_tax_cents":0,"included_tax_cents":0,"added_tax_cents":0,"fiscal_charge_cents":0,)"
+            R"("total_tax_cents":0,"lines":[{"tax_rate_id":"1","name":"TVA","rate":null,"taxable_amount_cents":10,)"
+            R"("tax_amount_cents":2,"inclusive":false,"kind":"tax"}]})");
+  auto line = json::from_value<SaleTaxLineSnapshot>(*json::parse_json_value_text(
+      R"({"tax_rate_id":"1","name":"n","rate":20,"taxable_amount_cents":1,"tax_amount_cents":0,"inclusive":true})"));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->kind, "tax");
+  EXPECT_EQ(line->rate, 20.0);
 }
 
 TEST(TaxRecords, ValidityOfConfigurationsAndRates) {
