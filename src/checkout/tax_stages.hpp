@@ -3,17 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 #include "checkout/sale_request.hpp"
+#include "checkout/tax_rules.hpp"
 #include "db/connection.hpp"
 
 namespace pos::checkout {
 
 // Settles whether the tax engine is on and checks the request's tax amount
 // and snapshot against it (inside the transaction). Answers "engine on".
-Result<bool> check_sale_tax(db::Connection& connection, const SaleRequest& request, std::string_view today);
+// `split_tenders` are the request's split tenders as sent (method untouched,
+// amount in cents), none when the request carries no list; the fiscal charge
+// is computed on them.
+Result<bool> check_sale_tax(db::Connection& connection, const SaleRequest& request, std::string_view today,
+                            const std::optional<std::vector<FiscalChargeTender>>& split_tenders);
 // The snapshot against the discounted subtotal (cents).
 Result<void> check_snapshot_against_subtotal(const SaleRequest& request, std::int64_t discount_cents,
                                              std::int64_t subtotal_cents);
