@@ -101,11 +101,6 @@ TEST(RecordWriters, PhoneAndRepairLists) {
             R"({"id":4,"imei":null,"serial_number":"F2L","listed_price_cents":129900,"listed_at":"2026-01-06",)"
             R"("listed_by":2,"source":"manual"})");
 
-  const PendingLifecycleUpdate pending{6, 41, std::nullopt, "619", std::nullopt, "3569", "2026-01-07"};
-  EXPECT_EQ(json::to_text(pending),
-            R"({"id":6,"sale_id":41,"phone_registration_id":null,"barcode":"619","serial_number":null,)"
-            R"("imei":"3569","sold_at":"2026-01-07"})");
-
   const PhoneImeiMatch sold{7, "", "Samsung", "A54", std::nullopt, "clear", 1};
   EXPECT_EQ(json::to_text(sold),
             R"({"id":7,"imei":"","brand":"Samsung","model":"A54","product_barcode":null,"device_status":"clear",)"

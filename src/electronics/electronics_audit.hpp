@@ -1,0 +1,30 @@
+// The audit trail of the electronics register: one row per change, with its
+// actor, request, result and an optional snapshot as compact JSON.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "db/connection.hpp"
+#include "json/value.hpp"
+
+namespace pos::electronics {
+
+// Who made a change: a user's decimal id and trimmed name, or a fixed
+// system actor for changes no user starts.
+struct ElectronicsActor {
+  std::string id;
+  std::string name;
+};
+
+// Inserts one audit row on the caller's open transaction, stamped now
+// (UTC, RFC 3339) with a new "era" id.
+Result<void> write_electronics_audit(db::Connection& connection, std::optional<std::int64_t> electronics_id,
+                                     std::string_view action, const ElectronicsActor& actor,
+                                     std::optional<std::string_view> reason, const json::Value& request,
+                                     const json::Value& result, const std::optional<json::Value>& snapshot);
+
+}  // namespace pos::electronics

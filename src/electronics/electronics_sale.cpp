@@ -1,0 +1,98 @@
+#include "electronics/electronics_sale.hpp"
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "db/statement.hpp"
+#include "electronics/electronics_audit.hpp"
+#include "electronics/identity_keys.hpp"
+#include "phone/legacy_json.hpp"
+
+namespace pos::electronics {
+namespace {
+
+std::string key_or_empty(std::optional<std::string_view> text, std::string (*normalize)(std::string_view)) {
+  return text ? normalize(*text) : std::string();
+}
+
+json::Value text_or_null(std::optional<std::string_view> text) {
+  return text ? json::Value(*text) : json::Value();
+}
+
+}  // namespace
+
+Result<std::optional<std::int64_t>> find_electronics_id_for_transition(db::Connection& connection,
+                                                                       std::optional<std::string_view> barcode,
+                                                                       std::optional<std::string_view> serial,
+                                                                       std::optional<std::string_view> imei) {
+  const std::string imei_key = key_or_empty(imei, normalize_imei);
+  const std::string serial_key = key_or_empty(serial, normalize_serial);
+  if (!imei_key.empty() || !serial_key.empty()) {
+    if (!imei_key.empty()) {
+      auto found = TRY(db::query_optional_row(connection,
+                                              "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND "
+                                              "(imei_norm = ?1 OR imei2_norm = ?1) LIMIT 1",
+                                              {imei_key}, db::read_int64));
+      if (found) return found;
+    }
+    if (serial_key.empty()) return std::optional<std::int64_t>();
+    return db::query_optional_row(
+        connection, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND serial_norm = ?1 LIMIT 1",
+        {serial_key}, db::read_int64);
+  }
+  const std::string_view trimmed = barcode ? phone::trim_unicode(*barcode) : std::string_view();
+  if (trimmed.empty()) return std::optional<std::int64_t>();
+  auto ids = TRY(db::query_rows(
+      connection, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND product_barcode = ?1 ORDER BY id ASC",
+      {trimmed}, db::read_int64));
+  if (ids.empty()) return std::optional<std::int64_t>();
+  if (ids.size() > 1)
+    return phone::refuse(fmt::format(
+        "ambiguous electronics barcode '{}': {} active records; refuse automatic lifecycle transition", trimmed,
+        ids.size()));
+  return std::optional<std::int64_t>(ids.front());
+}
+
+Result<std::optional<std::int64_t>> mark_electronics_sold(db::Connection& connection,
+                                                          std::optional<std::string_view> barcode,
+                                                          std::optional<std::string_view> serial,
+                                                          std::optional<std::string_view> imei,
+                                                          std::string_view sold_at) {
+  const auto id = TRY(find_electronics_id_for_transition(connection, barcode, serial, imei));
+  if (!id) return id;
+  struct Item {
+    std::int64_t version;
+    std::optional<std::string> product_barcode;
+  };
+  const auto item = TRY(db::query_row(connection,
+                                      "SELECT version, product_barcode FROM electronics_register WHERE id = ?1", {*id},
+                                      [](const db::Row& row) -> Result<Item> {
+                                        return Item{TRY(row.get_int64(0)), TRY(row.get_optional_text(1))};
+                                      }));
+  std::string when(phone::trim_unicode(sold_at));
+  if (when.empty()) when = phone::utc_now_rfc3339();
+  const auto changed = TRY(db::conn_execute(connection,
+                                            "UPDATE electronics_register SET lifecycle_status='sold', sold_at=?1, "
+                                            "version=version+1, updated_at=?1 WHERE id=?2 AND version=?3 AND "
+                                            "deleted_at IS NULL",
+                                            {when, *id, item.version}));
+  if (changed != 1)
+    return phone::refuse(fmt::format("electronics {} sold transition failed (already sold or concurrent update)", *id));
+  const std::string product(phone::trim_unicode(item.product_barcode.value_or("")));
+  if (!product.empty())
+    TRY(db::conn_execute(connection, "UPDATE products SET stock_quantity=?1 WHERE barcode=?2", {0, product}));
+  json::Object request;
+  request.set("barcode", text_or_null(barcode));
+  request.set("serial", text_or_null(serial));
+  request.set("imei", text_or_null(imei));
+  request.set("sold_at", json::Value(when));
+  json::Object result;
+  result.set("id", json::Value(*id));
+  result.set("lifecycle_status", json::Value("sold"));
+  TRY(write_electronics_audit(connection, *id, "sold", ElectronicsActor{"system", "Sale Transaction"}, std::nullopt,
+                              json::Value(std::move(request)), json::Value(std::move(result)), std::nullopt));
+  return id;
+}
+
+}  // namespace pos::electronics
