@@ -156,5 +156,15 @@ TEST_F(ExchangeTest, MethodFollowsTheDifferenceWithinACent) {
   }
 }
 
+TEST_F(ExchangeTest, StartUpAddsTheReturnedUnitsTableWithoutMovingTheVersion) {
+  const auto version = scalar_int("SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'db_schema_version'");
+  ASSERT_EQ(version, 105);
+  exec("DROP TABLE sale_exchange_returns");
+  auto reopened = db::open_store_database(dir_.path() / "store.db");
+  ASSERT_TRUE(reopened) << reopened.error().message;
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sale_exchange_returns'"), 1);
+  EXPECT_EQ(scalar_int("SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'db_schema_version'"), version);
+}
+
 }  // namespace
 }  // namespace pos::test
