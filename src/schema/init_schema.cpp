@@ -9,6 +9,7 @@
 #include "db/db_path.hpp"
 #include "db/migration_runner.hpp"
 #include "schema/base_schema.hpp"
+#include "schema/side_tables.hpp"
 #include "db/schema_probe.hpp"
 #include "db/settings.hpp"
 #include "catalogs/compatibility_catalogs.hpp"
@@ -38,11 +39,12 @@ Result<void> init_schema(Database& database, const SchemaInitOptions& options) {
   // The last of the base steps creates the migration journal the runner needs.
   TRY(create_customer_staff_and_document_tables(connection));
   TRY(run_migrations(connection, standard_migration_plan(), {.stop_at = options.stop_at}));
-  // The built-in compatibility catalogues are installed on every start, once
-  // the schema is current (a fixture stopped at an older version has not
-  // got their tables yet).
+  // The built-in compatibility catalogues and the side tables are installed
+  // on every start, once the schema is current (a fixture stopped at an older
+  // version has not got their tables yet).
   if (!options.stop_at || *options.stop_at >= MAX_SCHEMA_VERSION) {
     TRY(catalogs::install_compatibility_catalogs(connection));
+    TRY(ensure_side_tables(connection));
   }
 
   const std::int64_t version = std::min(options.stop_at.value_or(MAX_SCHEMA_VERSION), MAX_SCHEMA_VERSION);

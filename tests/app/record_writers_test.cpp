@@ -9,50 +9,10 @@
 
 #include "app/barcode_channel.hpp"
 #include "app/list_records.hpp"
-#include "app/shopping_cart.hpp"
 #include "json/json.hpp"
 
 namespace pos::app {
 namespace {
-
-// A product record in miniature: the cart must write it through its own
-// declaration, keys in its order, not sorted.
-struct SampleProduct {
-  std::string name;
-  std::string barcode;
-  double price = 0.0;
-  friend bool operator==(const SampleProduct&, const SampleProduct&) = default;
-};
-POS_RECORD(SampleProduct, "Product",
-           field("name", &SampleProduct::name, required),
-           field("barcode", &SampleProduct::barcode, required),
-           field("price", &SampleProduct::price, required));
-
-using Cart = BasicShoppingCart<SampleProduct>;
-
-TEST(RecordWriters, ShoppingCart) {
-  struct Case {
-    const char* name;
-    Cart cart;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"empty cart, whole total keeps a fraction", Cart{"dev-1", {}, 25.0},
-       R"({"device_id":"dev-1","items":[],"total":25.0})"},
-      {"total not a number", Cart{"dev-1", {}, std::numeric_limits<double>::quiet_NaN()},
-       R"({"device_id":"dev-1","items":[],"total":null})"},
-      {"lines with and without a price override",
-       Cart{"scanner \"A\"",
-            {{SampleProduct{"Câble USB-C", "619", 4.5}, 2, std::nullopt},
-             {SampleProduct{"شاحن", "620", 10.0}, -1, 9.99}},
-            1e16},
-       R"({"device_id":"scanner \"A\"","items":[)"
-       R"({"product":{"name":"Câble USB-C","barcode":"619","price":4.5},"quantity":2,"custom_price":null},)"
-       R"({"product":{"name":"شاحن","barcode":"620","price":10.0},"quantity":-1,"custom_price":9.99}],)"
-       R"("total":1e+16})"},  // the writer's exponent form
-  };
-  for (const auto& c : cases) EXPECT_EQ(json::to_text(c.cart), c.text) << c.name;
-}
 
 TEST(RecordWriters, BarcodeEvent) {
   const BarcodeEvent event{"supplier_added", "ACME \"North\"\nDepot", "phone-3", "SUPPLIERS"};

@@ -1,0 +1,94 @@
+// `checkout_cart`: sells the scanner cart of one device. The carts write lock
+// is held from the price check to the end of the sale, so the lines checked
+// are the lines sold and no other cart operation slips in between.
+#include "checkout/cart_commands.hpp"
+#include "checkout/cart_price_approval.hpp"
+#include "checkout/cart_store.hpp"
+#include "checkout/sale_transaction.hpp"
+#include "json/value.hpp"
+
+namespace pos::checkout {
+
+using commands::CommandAnswer;
+using commands::CommandContext;
+
+std::vector<SaleItem> cart_items_to_sale_items(const std::vector<CartItem>& items) {
+  std::vector<SaleItem> lines;
+  lines.reserve(items.size());
+  for (const auto& item : items) {
+    SaleItem line;
+    line.product_id = item.product.id.value_or(0);
+    line.barcode = item.product.barcode;
+    line.product_name = item.product.name;
+    line.quantity = item.quantity;
+    line.unit_price = item.unit_price();
+    line.subtotal = static_cast<double>(item.quantity) * line.unit_price;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+namespace {
+
+// The method of one split tender as sent, object or array form.
+std::optional<std::string> tender_method(const json::Value& tender) {
+  const json::Value* method = nullptr;
+  if (tender.is_object()) method = tender.get("method");
+  else if (tender.is_array() && !tender.as_array().empty()) method = &tender.as_array().front();
+  if (method && method->is_string()) return method->as_string();
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<CommandAnswer> checkout_cart(CommandContext& ctx) {
+  SaleRequest request;
+  request.device_id = TRY(ctx.arg<std::string>("deviceId"));
+  request.payment_method = TRY(ctx.arg<std::optional<std::string>>("paymentMethod"));
+  request.discount_amount = TRY(ctx.arg<std::optional<double>>("discountAmount"));
+  request.discount_type = TRY(ctx.arg<std::optional<std::string>>("discountType"));
+  request.tax_amount = TRY(ctx.arg<std::optional<double>>("taxAmount"));
+  request.amount_received = TRY(ctx.arg<std::optional<double>>("amountReceived"));
+  request.change_given = TRY(ctx.arg<std::optional<double>>("changeGiven"));
+  request.subtotal = TRY(ctx.arg<std::optional<double>>("subtotalOverride"));
+  // Split tenders travel to the sale once their record is in place; here
+  // their methods select the payment permissions.
+  const auto splits = TRY(ctx.arg<std::optional<std::vector<json::Value>>>("splitPayments"));
+  request.gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("giftCardId"));
+  request.gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("giftCardHash"));
+  request.credit_customer_id = TRY(ctx.arg<std::optional<std::string>>("creditCustomerId"));
+  request.credit_customer_name = TRY(ctx.arg<std::optional<std::string>>("creditCustomerName"));
+  request.applied_gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("appliedGiftCardId"));
+  request.applied_gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("appliedGiftCardHash"));
+  request.applied_gift_card_amount = TRY(ctx.arg<std::optional<double>>("appliedGiftCardAmount"));
+  const auto approval_request_id = TRY(ctx.arg<std::optional<std::string>>("approvalRequestId"));
+
+  const auto user = TRY(ctx.require_permission("checkout"));
+  if (request.discount_amount.value_or(0.0) > 0.0) TRY(ctx.require_permission("checkout.discount"));
+  if (auto key = payment_method_permission(request.payment_method)) TRY(ctx.require_permission(*key));
+  if (request.applied_gift_card_amount.value_or(0.0) > 0.0) TRY(ctx.require_permission("checkout.gift_card_payment"));
+  for (const auto& tender : splits.value_or(std::vector<json::Value>{})) {
+    if (auto key = payment_method_permission(tender_method(tender))) TRY(ctx.require_permission(*key));
+  }
+  request.cashier_id = user.id;
+
+  return shopping_carts().write([&](CartMap& carts) -> Result<CommandAnswer> {
+    auto found = carts.find(request.device_id);
+    if (found == carts.end()) return fail("No cart found for device");
+    request.items = cart_items_to_sale_items(found->second.items);
+    const auto approval = TRY(claim_cart_price_approval(ctx.services(), user, request.items, request.discount_amount,
+                                                        approval_request_id, request.device_id));
+    // Out of the map while it is sold; back in, as it was, when the sale fails.
+    ShoppingCart cart = std::move(found->second);
+    carts.erase(found);
+    auto sale_id = record_sale(ctx.db(), request);
+    if (approval) settle_cart_price_approval(ctx.services(), *approval, user, sale_id.has_value());
+    if (!sale_id) {
+      carts.emplace(cart.device_id, std::move(cart));
+      return std::unexpected(sale_id.error());
+    }
+    return CommandAnswer(json::Value(*sale_id));
+  });
+}
+
+}  // namespace pos::checkout
