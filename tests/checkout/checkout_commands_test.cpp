@@ -151,6 +151,33 @@ TEST_F(CheckoutWithPayment, RemoteApprovalIsClaimedAndConsumedWithTheSale) {
   EXPECT_EQ(sold_at_8(R"(,"approvalRequestId":"ap-200")"), "ERR: REMOTE_APPROVAL_INVALID");
 }
 
+TEST_F(CheckoutWithPayment, PharmacistMustBeAuthorizedAndSignsTheSale) {
+  const auto user = sign_in("Nadia", "cashier");
+  set_override(user.id, "checkout.price_override", false);
+  set_override(user.id, "remote_approvals.request", true);
+  set_override(user.id, "remote_approvals.price_changes", true);
+  add_approval("ap-1", user.id, 200, 1000, "till-1");
+  exec("INSERT INTO pharmacists (id, full_name, license_number, pin_hash, user_id, require_code_each_time) VALUES "
+       "(1, 'Other', 'LIC-1', 'h', NULL, 1), (2, 'Nadia', 'LIC-2', 'h', " + std::to_string(user.id) + ", 0), "
+       "(3, 'Gone', 'LIC-3', 'h', NULL, 1)");
+  exec("UPDATE pharmacists SET is_active = 0 WHERE id = 3");
+  const auto sell = [&](const std::string& pharmacist) {
+    return call_text("create_sale_with_payment",
+                     body(R"(,"approvalRequestId":"ap-1","pharmacistLicenseNumber":"FAKE","pharmacistId":)" +
+                              pharmacist,
+                          1, 8.0));
+  };
+  EXPECT_EQ(sell("9"), "ERR: Invalid parameter name: Pharmacist not found");
+  EXPECT_EQ(sell("3"), "ERR: Invalid parameter name: Pharmacist is inactive");
+  EXPECT_EQ(sell("1"), "ERR: Invalid parameter name: Pharmacist authorization is missing");
+  EXPECT_EQ(approval_status("ap-1"), "approved");  // each refusal put the claim back
+  // Linked to the cashier's own account and needing no code each time.
+  const auto id = sell("2");
+  ASSERT_EQ(id.rfind("ERR", 0), std::string::npos) << id;
+  EXPECT_EQ(text_value("SELECT pharmacist_license_number FROM sales WHERE id = " + id), "LIC-2");
+  EXPECT_EQ(approval_status("ap-1"), "consumed");
+}
+
 TEST_F(CheckoutWithPayment, NotificationsEventsAndRepeats) {
   sign_in("Nadia", "admin");
   const auto phone_line = R"([{"sale_id":0,"product_id":)" + std::to_string(product_) +
