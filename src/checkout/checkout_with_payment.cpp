@@ -202,8 +202,7 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   std::optional<std::string> claimed;
   if (decision.approval_required) {
     const bool below_cost = decision.request_type == "below_cost";
-    const history::ApprovalClaim claim{approval_id.value_or(""),
-                                       user.id,
+    const history::ApprovalClaim claim{user.id,
                                        decision.request_type,
                                        below_cost ? decision.below_cost_cents : decision.total_reduction_cents,
                                        below_cost ? decision.cost_total_cents : decision.catalogue_total_cents,

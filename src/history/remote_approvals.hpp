@@ -26,8 +26,8 @@ struct BelowCostPolicy {
 // The stored policy of the "below_cost" action (disabled when missing).
 Result<BelowCostPolicy> load_below_cost_policy(db::Database& db);
 
+// The payload an approval must have been granted for.
 struct ApprovalClaim {
-  std::string approval_id;
   std::int64_t requester_user_id = 0;
   std::string request_type;
   std::int64_t amount_cents = 0;
