@@ -62,7 +62,7 @@ Result<void> check_before_transaction(db::Database& db, const SaleRequest& reque
   return {};
 }
 
-// Everything the sale writes besides its row and lines' own insert.
+// The trade-in deal created with the sale, its notes naming the sale.
 Result<void> write_trade_in_deal(db::Connection& connection, const SaleRequest& request, std::int64_t sale_id) {
   const auto key = std::string(db::trim_unicode(request.phone_exchange_deal_idempotency_key.value_or("")));
   if (key.empty()) return refuse("phone_exchange_deal_idempotency_key is required when phone_exchange_deal is set");
