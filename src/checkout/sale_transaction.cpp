@@ -35,14 +35,14 @@ std::int64_t cents_or_zero(std::optional<double> amount) { return amount ? db::a
 
 // Phase A: what can be refused before the transaction. Each read takes the
 // connection and gives it back.
-Result<void> check_before_transaction(db::Database& db, const SaleRequest& request) {
+Result<ProductClasses> check_before_transaction(db::Database& db, const SaleRequest& request) {
   if (request.items.empty()) return refuse("Sale must contain at least one item");
   for (const auto& line : request.items) {
     if (line.quantity < 1)
       return refuse(fmt::format("Invalid quantity {} for product '{}'", line.quantity, line.product_name));
     if (line.unit_price < 0) return refuse(fmt::format("Negative unit price for product '{}'", line.product_name));
   }
-  const auto classes = read_product_classes(db, request.items);
+  const auto classes = TRY(read_product_classes(db, request.items));
   TRY(check_pharmacist_gate(db, request, classes));
   TRY(check_controlled_entries(db, request, classes));
   if (request.patient_id) {
@@ -59,7 +59,7 @@ Result<void> check_before_transaction(db::Database& db, const SaleRequest& reque
   TRY(validate_optional_amount(request.subtotal, "subtotal"));
   TRY(validate_optional_amount(request.applied_gift_card_amount, "applied gift card amount"));
   TRY(validate_optional_amount(request.trade_in_amount, "trade-in amount"));
-  return {};
+  return classes;
 }
 
 // The trade-in deal created with the sale, its notes naming the sale.
@@ -98,14 +98,24 @@ struct Recorded {
   std::string method;
 };
 
+// The split tenders as sent, for the fiscal charge: none without splits, an
+// empty list for an empty one.
+std::optional<std::vector<FiscalChargeTender>> fiscal_tenders(const SaleRequest& request) {
+  if (!request.split_payments) return std::nullopt;
+  std::vector<FiscalChargeTender> tenders;
+  for (const auto& split : *request.split_payments)
+    tenders.push_back({split.method, db::amount_to_cents(split.amount)});
+  return tenders;
+}
+
 // Phase B: one immediate transaction from the first read to the commit.
-Result<Recorded> record_in_transaction(db::Database& db, const SaleRequest& request,
+Result<Recorded> record_in_transaction(db::Database& db, const SaleRequest& request, const ProductClasses& classes,
                                        const BeforeSaleCommit& before_commit) {
   auto guard = TRY(db.conn());
   auto& c = *guard;
   auto tx = TRY(db::Transaction::immediate(c));
   const auto today = TRY(db::query_row(c, "SELECT date('now', 'localtime')", {}, db::read_text));
-  TRY(check_sale_tax(c, request, today));
+  TRY(check_sale_tax(c, request, today, fiscal_tenders(request)));
   if (has_request_id(request)) {
     if (const auto existing = TRY(find_sale_by_request_id(c, *request.request_id))) {
       TRY(tx.commit());
@@ -173,7 +183,7 @@ Result<Recorded> record_in_transaction(db::Database& db, const SaleRequest& requ
   if (request.split_payments) TRY(replace_sale_payment_splits(c, sale_id, splits));
   TRY(apply_batch_decrements(c, request));
   if (request.controlled_substance_entries) TRY(write_controlled_substance_log(c, request, sale_id));
-  if (request.prescription_refills) TRY(apply_prescription_refills(c, request, sale_id));
+  if (request.prescription_refills) TRY(apply_prescription_refills(c, request, classes, today));
   for (const auto& job : request.post_commit_jobs) TRY(enqueue_post_commit_job(c, sale_id, job));
   if (request.phone_exchange_deal) TRY(write_trade_in_deal(c, request, sale_id));
   TRY(history::inspect_sale_for_rewind(c, sale_id));
@@ -189,8 +199,8 @@ Result<std::int64_t> record_sale(db::Database& db, const SaleRequest& request, c
     auto guard = TRY(db.conn());
     if (const auto existing = TRY(find_sale_by_request_id(*guard, *request.request_id))) return *existing;
   }
-  TRY(check_before_transaction(db, request));
-  const auto recorded = TRY(record_in_transaction(db, request, before_commit));
+  const auto classes = TRY(check_before_transaction(db, request));
+  const auto recorded = TRY(record_in_transaction(db, request, classes, before_commit));
   if (recorded.created) {
     const auto logger = log::target("app_lib::database");
     if (logger->should_log(spdlog::level::info))
