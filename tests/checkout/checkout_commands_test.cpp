@@ -66,7 +66,7 @@ class CheckoutWithPayment : public CheckoutTest {
     commands::CommandTable table;
     register_checkout_commands(table);
     start(std::move(table));
-    product_ = insert_product("A", 1000);
+    product_ = insert_product("A", 1000, 100);
   }
   std::string body(const std::string& extra, int quantity = 1, double price = 10.0) {
     return R"({"deviceId":"till-1","items":)" + items_json(product_, quantity, price) + extra + "}";
@@ -180,6 +180,9 @@ TEST_F(CheckoutWithPayment, PharmacistMustBeAuthorizedAndSignsTheSale) {
 
 TEST_F(CheckoutWithPayment, NotificationsEventsAndRepeats) {
   sign_in("Nadia", "admin");
+  exec("INSERT INTO phone_registrations (id, imei, purchase_date, seller_name, seller_phone, seller_cin, brand, model, "
+       "connection_type, source_device_id, product_barcode) VALUES (5, '356938035643809', '2026-01-01', 'S', "
+       "'0600000000', 'AB1', 'X', 'Y', 'usb', 'dev', 'A')");
   const auto phone_line = R"([{"sale_id":0,"product_id":)" + std::to_string(product_) +
                           R"(,"barcode":"A","product_name":"Tea","quantity":4,"unit_price":10,"subtotal":40,)"
                           R"("phone_registration_id":5}])";

@@ -31,10 +31,12 @@ class CheckoutTest : public CommandsTest {
     return db::last_insert_rowid(*g);
   }
 
-  static checkout::SaleItem line(std::int64_t product_id, std::int32_t quantity, double unit_price) {
+  // A line of that product under its own barcode (the stock and cost-layer
+  // steps follow the barcode).
+  checkout::SaleItem line(std::int64_t product_id, std::int32_t quantity, double unit_price) {
     checkout::SaleItem item;
     item.product_id = product_id;
-    item.barcode = "B" + std::to_string(product_id);
+    item.barcode = text_value("SELECT barcode FROM products WHERE id = " + std::to_string(product_id));
     item.product_name = "Product " + std::to_string(product_id);
     item.quantity = quantity;
     item.unit_price = unit_price;

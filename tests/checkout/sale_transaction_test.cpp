@@ -44,7 +44,6 @@ TEST_F(SaleTransaction, WritesTheSaleRowAndItsLines) {
   auto second = line(b, 3, 2.5);
   second.serials = std::vector<std::string>{};
   auto request = request_for({first, second});
-  request.tax_amount = 1.5;
   request.tip_amount = 0.5;
   request.discount_amount = 2.0;
   request.discount_type = "fixed";
@@ -54,8 +53,8 @@ TEST_F(SaleTransaction, WritesTheSaleRowAndItsLines) {
   const auto row = "FROM sales WHERE id = " + std::to_string(*id);
   EXPECT_EQ(scalar_int("SELECT items_count " + row), 5);
   EXPECT_EQ(scalar_int("SELECT subtotal_cents " + row), 2750);
-  EXPECT_EQ(scalar_int("SELECT total_amount_cents " + row), 2750 - 200 + 150 + 50);
-  EXPECT_EQ(scalar_int("SELECT patient_copay_cents " + row), 2750);
+  EXPECT_EQ(scalar_int("SELECT total_amount_cents " + row), 2750 - 200 + 50);
+  EXPECT_EQ(scalar_int("SELECT patient_copay_cents " + row), 2750 - 200 + 50);
   EXPECT_EQ(scalar_int("SELECT cashier_id " + row), cashier_);
   EXPECT_EQ(text_value("SELECT discount_type " + row), "fixed");
   EXPECT_EQ(text_value("SELECT payment_status " + row), "paid");
@@ -89,6 +88,9 @@ TEST_F(SaleTransaction, RefusesBadRequestsAndWritesNothing) {
       {[](SaleRequest& r) { r.items[0].unit_price = -1; },
        "Invalid parameter name: Negative unit price for product 'Product " + std::to_string(a) + "'"},
       {[](SaleRequest& r) { r.patient_id = 999; }, "Invalid parameter name: Patient not found"},
+      // Without the tax engine no tax may be charged.
+      {[](SaleRequest& r) { r.tax_amount = 1.5; },
+       "Invalid parameter name: Tax cannot be applied while the tax feature or tax engine is disabled"},
       {[](SaleRequest& r) { r.subtotal = 9.99; },
        "Invalid parameter name: Sale subtotal mismatch: expected 10, got 9.99"},
       {[](SaleRequest& r) { r.discount_amount = 10.01; }, "Invalid parameter name: Discount cannot exceed subtotal"},
@@ -110,15 +112,15 @@ TEST_F(SaleTransaction, RefusesBadRequestsAndWritesNothing) {
   EXPECT_EQ(sales(), 0);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sale_items"), 0);
 
-  // Edges that pass: a discount equal to the subtotal, gift + trade equal to
+  // Edges that pass: a discount equal to the subtotal, a trade-in equal to
   // the amount due, a subtotal that matches.
   auto request = request_for({line(a, 1, 10.0)});
   request.discount_amount = 10.0;
   request.subtotal = 10.0;
   EXPECT_EQ(failure_of(request), "<ok>");
+  // (A gift-card amount needs a verified card, which the tender tests cover.)
   request = request_for({line(a, 1, 10.0)});
-  request.applied_gift_card_amount = 6.0;
-  request.trade_in_amount = 4.0;
+  request.trade_in_amount = 10.0;
   EXPECT_EQ(failure_of(request), "<ok>");
   EXPECT_EQ(sales(), 2);
 }
