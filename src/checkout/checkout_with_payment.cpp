@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
-#include "checkout/pharmacist_authorization.hpp"
+#include "pharmacy/pharmacist_gate.hpp"
 #include "checkout/price_change.hpp"
 #include "checkout/sale_transaction.hpp"
 #include "commands/permission_denied_audit.hpp"
@@ -223,7 +223,7 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   };
 
-  auto license = check_pharmacist_authorization(ctx.db(), user.id, r.pharmacist_id);
+  auto license = pharmacy::check_pharmacist_authorization(ctx.db(), user.id, r.pharmacist_id);
   if (!license) {
     put_back();
     return std::unexpected(license.error());
