@@ -33,6 +33,9 @@
 #ifdef POS_HAVE_ACCOUNT_COMMANDS
 #include "accounts/account_commands.hpp"
 #endif
+#ifdef POS_HAVE_CHECKOUT_COMMANDS
+#include "checkout/checkout_commands.hpp"
+#endif
 
 namespace pos::app {
 namespace fs = std::filesystem;
@@ -76,6 +79,9 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #endif
 #ifdef POS_HAVE_CATALOG_COMMANDS
   catalog::register_catalog_commands(table);
+#endif
+#ifdef POS_HAVE_CHECKOUT_COMMANDS
+  checkout::register_checkout_commands(table);
 #endif
   return table;
 }

@@ -1,6 +1,8 @@
 #include "checkout/checkout_commands.hpp"
 
 #include "checkout/checkout_with_payment.hpp"
+#include "checkout/lifecycle_commands.hpp"
+#include "checkout/post_commit_commands.hpp"
 #include "checkout/sale_transaction.hpp"
 #include "commands/command_context.hpp"
 
@@ -21,16 +23,12 @@ Result<json::Value> create_sale(CommandContext& ctx) {
 
 }  // namespace
 
-// The checkout's commands. The stages' own commands (post-commit jobs,
-// pending lifecycle rows, scanner carts, exchange) register here too as
-// they land:
-//   - register_post_commit_job_commands(table)
-//   - register_lifecycle_update_commands(table)
-//   - register_cart_commands(table)
-//   - register_exchange_commands(table)
 void register_checkout_commands(commands::CommandTable& table) {
   table.add("create_sale", create_sale);
   table.add("create_sale_with_payment", create_sale_with_payment);
+  register_post_commit_commands(table);
+  register_lifecycle_commands(table);
+  // register_cart_commands(table);  (the scanner carts and the exchange sale)
 }
 
 }  // namespace pos::checkout
