@@ -1,6 +1,7 @@
 // The single-tender rule, split tenders and the sanity of a request's optional
 // amounts. Pure: no database, so every rule is checked before anything moves.
 #include <algorithm>
+#include "checkout/cents.hpp"
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
@@ -27,12 +28,6 @@ bool is_one_of(const std::array<std::string_view, N>& set, std::string_view meth
 }
 
 bool is_non_negative_finite(double value) { return std::isfinite(value) && value >= 0.0; }
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
 
 }  // namespace
 

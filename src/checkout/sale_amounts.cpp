@@ -1,4 +1,5 @@
 #include "checkout/sale_amounts.hpp"
+#include "checkout/cents.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,13 +9,6 @@
 
 namespace pos::checkout {
 namespace {
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                                                       : std::numeric_limits<std::int64_t>::min();
-  return out;
-}
 
 std::int64_t line_share(std::int64_t percent, std::int64_t subtotal_cents) {
   std::int64_t product = 0;

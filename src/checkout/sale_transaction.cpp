@@ -1,4 +1,5 @@
 #include "checkout/sale_transaction.hpp"
+#include "checkout/cents.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -30,8 +31,6 @@ std::unexpected<Error> refuse(std::string_view message) {
 }
 
 bool has_request_id(const SaleRequest& request) { return request.request_id && !request.request_id->empty(); }
-
-std::int64_t cents_or_zero(std::optional<double> amount) { return amount ? db::amount_to_cents(*amount) : 0; }
 
 // Phase A: what can be refused before the transaction. Each read takes the
 // connection and gives it back.
@@ -75,18 +74,12 @@ Result<void> write_trade_in_deal(db::Connection& connection, const SaleRequest& 
 
 // Several tenders: the method is "split", received and change are the sums
 // of the tenders' cents.
-template <class Split>
-SettledPayment settle_split_payment(const std::vector<Split>& splits) {
+SettledPayment settle_split_payment(const std::vector<ValidatedSplit>& splits) {
   std::int64_t received = 0;
   std::int64_t change = 0;
-  if constexpr (requires(const Split& s) {
-                  s.amount_received_cents;
-                  s.change_given_cents;
-                }) {
-    for (const auto& split : splits) {
-      received += split.amount_received_cents;
-      change += split.change_given_cents;
-    }
+  for (const auto& split : splits) {
+    received += split.amount_received_cents;
+    change += split.change_given_cents;
   }
   return SettledPayment{"split", db::cents_to_amount(received), received, db::cents_to_amount(change), change};
 }

@@ -2,6 +2,7 @@
 // credit account carry, checks each again under the sale's transaction and
 // writes the new balances with one movement each.
 #include "checkout/stored_value_tenders.hpp"
+#include "checkout/cents.hpp"
 
 #include <ctime>
 #include <fmt/format.h>
@@ -15,12 +16,6 @@
 
 namespace pos::checkout {
 namespace {
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
 
 // The credit account keeps local wall-clock times.
 std::string local_time_text(std::chrono::system_clock::time_point at) {
