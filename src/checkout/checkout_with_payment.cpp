@@ -10,12 +10,12 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
-#include "pharmacy/pharmacist_gate.hpp"
 #include "checkout/price_change.hpp"
 #include "checkout/sale_transaction.hpp"
 #include "commands/permission_denied_audit.hpp"
 #include "db/statement.hpp"
 #include "history/remote_approvals.hpp"
+#include "pharmacy/pharmacist_gate.hpp"
 
 namespace pos::checkout {
 namespace {

@@ -1,12 +1,12 @@
 // The single-tender rule, split tenders and the sanity of a request's optional
 // amounts. Pure: no database, so every rule is checked before anything moves.
 #include <algorithm>
-#include "checkout/cents.hpp"
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
 
+#include "checkout/cents.hpp"
 #include "checkout/tender_stages.hpp"
 #include "checkout/tender_text.hpp"
 #include "db/row_reading.hpp"
