@@ -139,10 +139,11 @@ Result<Recorded> record_in_transaction(db::Database& db, const SaleRequest& requ
     return refuse("Gift card and trade-in together cannot exceed the customer amount due");
   const auto remaining = std::max<std::int64_t>(amount_due - gift_cents - f.trade_in_cents, 0);
 
+  // An empty list of split tenders counts as none: the single method settles.
   std::vector<ValidatedSplit> splits;
+  if (request.split_payments) splits = TRY(validate_split_payments(*request.split_payments, remaining));
   SettledPayment payment;
-  if (request.split_payments) {
-    splits = TRY(validate_split_payments(*request.split_payments, remaining));
+  if (!splits.empty()) {
     payment = settle_split_payment(splits);
   } else {
     payment = TRY(validate_payment_and_change(request.payment_method, request.amount_received, request.change_given,
@@ -173,7 +174,7 @@ Result<Recorded> record_in_transaction(db::Database& db, const SaleRequest& requ
   TRY(record_sold_electronics_and_lifecycle(c, request, sale_id));
   TRY(apply_stored_value_tenders(c, request, sale_id, payment.method, amount_due, splits, gift_cents,
                                  f.trade_in_cents));
-  if (request.split_payments) TRY(replace_sale_payment_splits(c, sale_id, splits));
+  if (!splits.empty()) TRY(replace_sale_payment_splits(c, sale_id, splits));
   TRY(apply_batch_decrements(c, request));
   if (request.controlled_substance_entries) TRY(write_controlled_substance_log(c, request, sale_id));
   if (request.prescription_refills) TRY(apply_prescription_refills(c, request, classes, today));

@@ -145,6 +145,12 @@ TEST_F(SaleRoad, SplitTendersAreRecordedWithTheirRows) {
                        "change_given_cents, ' ') FROM (SELECT * FROM sale_payment_splits WHERE sale_id = " +
                        id + " ORDER BY id)"),
             "cash:3000:3500:500 card:1000:1000:0");
+
+  // An empty list is no split: the single method settles the sale.
+  const auto single = sell(item(tea, "T", 1, 10), R"(,"paymentMethod":"card","splitPayments":[])");
+  ASSERT_FALSE(failed(single)) << single;
+  EXPECT_EQ(text_value("SELECT payment_method FROM sales WHERE id = " + single), "card");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = " + single), 0);
 }
 
 }  // namespace
