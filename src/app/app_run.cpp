@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,9 @@
 #endif
 #ifdef POS_HAVE_ACCOUNT_COMMANDS
 #include "accounts/account_commands.hpp"
+#endif
+#ifdef POS_HAVE_CHECKOUT_COMMANDS
+#include "checkout/checkout_commands.hpp"
 #endif
 
 namespace pos::app {
@@ -75,6 +79,9 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #endif
 #ifdef POS_HAVE_CATALOG_COMMANDS
   catalog::register_catalog_commands(table);
+#endif
+#ifdef POS_HAVE_CHECKOUT_COMMANDS
+  checkout::register_checkout_commands(table);
 #endif
   return table;
 }
@@ -156,8 +163,19 @@ void run() {
   auto config = std::make_shared<SharedConfig>(folder, load_config(folder));
 
   startup_log("run(): about to build the window-shell application (this is where the page server starts)");
-  commands::CommandDispatcher dispatcher(commands::AppServices{&database, &session, {}},
-                                         build_command_table(config));
+  // The page server, and with it the window events, starts after the
+  // dispatcher; events emitted before it are dropped.
+  auto window_events = std::make_shared<std::atomic<shell::EventHub*>>(nullptr);
+  commands::CommandDispatcher dispatcher(
+      commands::AppServices{.db = &database,
+                            .session = &session,
+                            .clock = {},
+                            .emit_event =
+                                [window_events](std::string_view name, std::string_view payload) {
+                                  if (auto* hub = window_events->load()) hub->emit(name, payload);
+                                },
+                            .dispatch_notification = {}},
+      build_command_table(config));
   shell::BridgeOptions options;
   options.port = shell_port(database);
   options.token = shell::random_hex_token();
@@ -177,6 +195,7 @@ void run() {
                            "\n\nPlease send this file to support so we can help you.");
     raise_fault("building the window-shell application failed: " + server.error().message);
   }
+  window_events->store(&(*server)->events());
   const std::uint16_t port = (*server)->port();
   if (auto written = shell::write_shell_file(folder, {port, options.token}); !written) {
     logger()->warn("{}", written.error().message);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/result.hpp"
 #include "db/connection.hpp"
@@ -9,12 +10,21 @@
 
 namespace pos::checkout {
 
-// PLACEHOLDER: the post-commit jobs fill in the record's fields and declaration.
+// One job as the checkout request carries it; the payload is passed on as
+// sent, the effect command of its kind reads it.
 struct PendingPostCommitJob {
+  std::string kind;
+  std::string payload;
+
   friend bool operator==(const PendingPostCommitJob&, const PendingPostCommitJob&) = default;
 };
 
-// Queues one job with the sale, inside the sale's transaction.
+POS_RECORD(PendingPostCommitJob, "PendingPostCommitJob",
+           field("kind", &PendingPostCommitJob::kind, required),
+           field("payload", &PendingPostCommitJob::payload, required));
+
+// Queues one job with the sale, inside the sale's transaction. A job whose
+// kind is blank is skipped; kind and payload are stored as sent.
 Result<void> enqueue_post_commit_job(db::Connection& connection, std::int64_t sale_id, const PendingPostCommitJob& job);
 
 }  // namespace pos::checkout

@@ -1,4 +1,5 @@
 #include "checkout/tax_rules.hpp"
+#include "checkout/cents.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,6 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : kMin;
-  return out;
-}
 
 // A value already in cents, rounded half away from zero and kept in range.
 std::int64_t round_cents(double cents) {

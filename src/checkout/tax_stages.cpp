@@ -1,4 +1,5 @@
 #include "checkout/tax_stages.hpp"
+#include "checkout/cents.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +27,6 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-std::int64_t cents_or_zero(const std::optional<double>& amount) {
-  return amount ? db::amount_to_cents(*amount) : 0;
 }
 
 

@@ -1,4 +1,5 @@
-// The tenders of a sale: split payments and the settled payment.
+// The tenders of a sale: split payments as the screen sends them, as they are
+// after validation, and the settled payment.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,35 @@
 
 namespace pos::checkout {
 
-// PLACEHOLDERS: the tender stages fill in the records' fields and declarations.
+// One split tender as the request carries it, amounts in currency units.
+// `amountReceived` counts only for cash; `changeGiven` is required but never
+// trusted: the change is worked out again.
 struct SplitPaymentAllocation {
+  std::string method;
+  double amount = 0.0;
+  double amount_received = 0.0;
+  double change_given = 0.0;
+
   friend bool operator==(const SplitPaymentAllocation&, const SplitPaymentAllocation&) = default;
 };
-// A split tender after validation, in cents.
-struct ValidatedSplit {};
+
+POS_RECORD(SplitPaymentAllocation, "SplitPaymentAllocation",
+           field("method", &SplitPaymentAllocation::method, required),
+           field("amount", &SplitPaymentAllocation::amount, required),
+           field("amountReceived", &SplitPaymentAllocation::amount_received, required),
+           field("changeGiven", &SplitPaymentAllocation::change_given, required));
+
+// A split tender after validation, in cents, its method normalised. For a
+// tender other than cash the received amount is the tender amount and the
+// change is 0.
+struct ValidatedSplit {
+  std::string method;
+  std::int64_t amount_cents = 0;
+  std::int64_t amount_received_cents = 0;
+  std::int64_t change_given_cents = 0;
+
+  friend bool operator==(const ValidatedSplit&, const ValidatedSplit&) = default;
+};
 
 // What the single-tender rule settles: method, amount received (units and
 // cents, either possibly absent) and change.

@@ -57,6 +57,12 @@ struct AppServices {
   SessionStore* session = nullptr;
   // Empty means the system clock.
   std::function<std::chrono::system_clock::time_point()> clock;
+  // Window events to every open page: event name and JSON payload text.
+  // Empty drops them (no window attached).
+  std::function<void(std::string_view name, std::string_view payload_json)> emit_event;
+  // Notification events by type ("sale.completed", ...). Empty drops them,
+  // as before the notification service has started.
+  std::function<void(std::string_view type, const json::Value& event)> dispatch_notification;
 
   std::chrono::system_clock::time_point now() const {
     return clock ? clock() : std::chrono::system_clock::now();
