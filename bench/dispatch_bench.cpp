@@ -52,7 +52,9 @@ Shop& shop() {
       TRY(ctx.require_permission("products.add"));
       return json::Value(id);
     });
-    commands::AppServices services{s->db.get(), &s->session, {}};
+    commands::AppServices services;
+    services.db = s->db.get();
+    services.session = &s->session;
     s->dispatcher = std::make_unique<commands::CommandDispatcher>(services, std::move(table), 16);
     return s;
   }();

@@ -3,6 +3,8 @@
 // are the lines sold and no other cart operation slips in between.
 #include "checkout/cart_commands.hpp"
 #include "checkout/cart_price_approval.hpp"
+#include "checkout/price_change.hpp"
+#include "history/remote_approvals.hpp"
 #include "checkout/cart_store.hpp"
 #include "checkout/sale_transaction.hpp"
 #include "json/value.hpp"
@@ -28,19 +30,6 @@ std::vector<SaleItem> cart_items_to_sale_items(const std::vector<CartItem>& item
   return lines;
 }
 
-namespace {
-
-// The method of one split tender as sent, object or array form.
-std::optional<std::string> tender_method(const json::Value& tender) {
-  const json::Value* method = nullptr;
-  if (tender.is_object()) method = tender.get("method");
-  else if (tender.is_array() && !tender.as_array().empty()) method = &tender.as_array().front();
-  if (method && method->is_string()) return method->as_string();
-  return std::nullopt;
-}
-
-}  // namespace
-
 Result<CommandAnswer> checkout_cart(CommandContext& ctx) {
   SaleRequest request;
   request.device_id = TRY(ctx.arg<std::string>("deviceId"));
@@ -51,9 +40,7 @@ Result<CommandAnswer> checkout_cart(CommandContext& ctx) {
   request.amount_received = TRY(ctx.arg<std::optional<double>>("amountReceived"));
   request.change_given = TRY(ctx.arg<std::optional<double>>("changeGiven"));
   request.subtotal = TRY(ctx.arg<std::optional<double>>("subtotalOverride"));
-  // Split tenders travel to the sale once their record is in place; here
-  // their methods select the payment permissions.
-  const auto splits = TRY(ctx.arg<std::optional<std::vector<json::Value>>>("splitPayments"));
+  request.split_payments = TRY(ctx.arg<std::optional<std::vector<SplitPaymentAllocation>>>("splitPayments"));
   request.gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("giftCardId"));
   request.gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("giftCardHash"));
   request.credit_customer_id = TRY(ctx.arg<std::optional<std::string>>("creditCustomerId"));
@@ -67,9 +54,9 @@ Result<CommandAnswer> checkout_cart(CommandContext& ctx) {
   if (request.discount_amount.value_or(0.0) > 0.0) TRY(ctx.require_permission("checkout.discount"));
   if (auto key = payment_method_permission(request.payment_method)) TRY(ctx.require_permission(*key));
   if (request.applied_gift_card_amount.value_or(0.0) > 0.0) TRY(ctx.require_permission("checkout.gift_card_payment"));
-  for (const auto& tender : splits.value_or(std::vector<json::Value>{})) {
-    if (auto key = payment_method_permission(tender_method(tender))) TRY(ctx.require_permission(*key));
-  }
+  if (request.split_payments)
+    for (const auto& split : *request.split_payments)
+      if (auto key = payment_method_permission(split.method)) TRY(ctx.require_permission(*key));
   request.cashier_id = user.id;
 
   return shopping_carts().write([&](CartMap& carts) -> Result<CommandAnswer> {
@@ -81,8 +68,13 @@ Result<CommandAnswer> checkout_cart(CommandContext& ctx) {
     // Out of the map while it is sold; back in, as it was, when the sale fails.
     ShoppingCart cart = std::move(found->second);
     carts.erase(found);
-    auto sale_id = record_sale(ctx.db(), request);
-    if (approval) settle_cart_price_approval(ctx.services(), *approval, user, sale_id.has_value());
+    BeforeSaleCommit consume;
+    if (approval)
+      consume = [&](db::Connection& connection, std::int64_t) -> Result<void> {
+        return history::consume_remote_approval_on(connection, *approval, user.name, ctx.now());
+      };
+    auto sale_id = record_sale(ctx.db(), request, consume);
+    if (approval && !sale_id) history::reopen_approval_after_failure(ctx.db(), *approval, ctx.now());
     if (!sale_id) {
       carts.emplace(cart.device_id, std::move(cart));
       return std::unexpected(sale_id.error());

@@ -95,15 +95,6 @@ Result<CommandAnswer> set_cart_item_price(CommandContext& ctx) {
 
 }  // namespace
 
-std::optional<std::string_view> payment_method_permission(const std::optional<std::string>& method) {
-  if (!method) return std::nullopt;
-  std::string text(db::trim_unicode(*method));
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (text.find("credit") != std::string::npos) return "checkout.credit_payment";
-  if (text.find("gift") != std::string::npos) return "checkout.gift_card_payment";
-  return std::nullopt;
-}
-
 void register_cart_commands(commands::CommandTable& table) {
   table.add("get_shopping_carts", get_shopping_carts);
   table.add("remove_cart_item", remove_cart_item);

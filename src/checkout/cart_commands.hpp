@@ -23,9 +23,5 @@ Result<commands::CommandAnswer> checkout_cart(commands::CommandContext& ctx);
 // effective unit price.
 std::vector<SaleItem> cart_items_to_sale_items(const std::vector<CartItem>& items);
 
-// The extra permission a payment method needs: trimmed and lower-cased, one
-// containing "credit" needs `checkout.credit_payment`, else one containing
-// "gift" needs `checkout.gift_card_payment`; anything else needs none.
-std::optional<std::string_view> payment_method_permission(const std::optional<std::string>& method);
 
 }  // namespace pos::checkout

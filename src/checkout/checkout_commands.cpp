@@ -1,5 +1,7 @@
 #include "checkout/checkout_commands.hpp"
 
+#include "checkout/cart_commands.hpp"
+
 #include "checkout/checkout_with_payment.hpp"
 #include "checkout/lifecycle_commands.hpp"
 #include "checkout/post_commit_commands.hpp"
@@ -28,7 +30,7 @@ void register_checkout_commands(commands::CommandTable& table) {
   table.add("create_sale_with_payment", create_sale_with_payment);
   register_post_commit_commands(table);
   register_lifecycle_commands(table);
-  // register_cart_commands(table);  (the scanner carts and the exchange sale)
+  register_cart_commands(table);
 }
 
 }  // namespace pos::checkout

@@ -22,9 +22,6 @@ namespace {
 
 using commands::CommandContext;
 
-constexpr std::string_view kPriceChangeDenied =
-    "Permission denied: enable the required Checkout price/discount permission or Telegram approvals for this "
-    "employee.";
 
 // Records whose readers are declared read through them; until then a value
 // sent for one is refused rather than dropped.
@@ -47,12 +44,6 @@ Result<std::optional<T>> optional_record_arg(CommandContext& ctx, std::string_vi
       return std::unexpected(json::invalid_args(ctx.command(), key, "this input is not accepted yet"));
     return std::optional<T>{};
   }
-}
-
-template <class Split>
-std::optional<std::string> tender_method(const Split& split) {
-  if constexpr (requires { split.method; }) return split.method;
-  else return std::nullopt;
 }
 
 std::string debug_text(const std::optional<std::string>& text) {
@@ -197,7 +188,7 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   if (r.phone_exchange_deal) TRY(ctx.require_permission("checkout.discount"));
   if (r.split_payments)
     for (const auto& split : *r.split_payments)
-      if (const auto key = payment_method_permission(tender_method(split))) TRY(ctx.require_permission(*key));
+      if (const auto key = payment_method_permission(split.method)) TRY(ctx.require_permission(*key));
 
   std::optional<std::string> claimed;
   if (decision.approval_required) {

@@ -14,6 +14,12 @@
 
 namespace pos::checkout {
 
+// The refusal of a price change that neither the cashier's permissions nor a
+// remote approval cover; it is audited.
+inline constexpr std::string_view kPriceChangeDenied =
+    "Permission denied: enable the required Checkout price/discount permission or Telegram approvals for this "
+    "employee.";
+
 struct PriceChangeDecision {
   std::string request_type;  // "below_cost" or "large_discount"
   std::int64_t total_reduction_cents = 0;

@@ -186,8 +186,7 @@ TEST_F(CartTest, CheckoutRefusesLinesBelowTheCatalogueWithoutRights) {
   EXPECT_EQ(carts().at("dev-1").items.size(), 1u);
 }
 
-// Needs the sale-creation transaction.
-TEST_F(CartTest, DISABLED_CheckoutSellsTheCheckedLinesAndEmptiesTheCart) {
+TEST_F(CartTest, CheckoutSellsTheCheckedLinesAndEmptiesTheCart) {
   insert_product("A1", "Tea", 250);
   insert_product("B2", "Cup", 1000);
   scan("dev-1", "A1");
