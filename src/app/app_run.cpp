@@ -219,6 +219,9 @@ void run() {
   on_exit_event(folder);
   barcodes->close();
   tasks.clear();
+  // Commands still running may emit events; the page server's hub goes
+  // first, so they are dropped from here on.
+  window_events->store(nullptr);
   (*server)->stop();
   shell::remove_shell_file(folder);
   startup_log("run(): exit handling complete");
