@@ -4,6 +4,7 @@
 // same rows (sale, three lines, three stock decrements) on the same file:
 // WAL, synchronous FULL. What the transaction adds is the ratio of the two.
 #include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <future>
@@ -37,6 +38,9 @@ void exec(db::Connection& c, const char* sql) {
 
 Shop& shop() {
   static Shop* instance = [] {
+    // The program writes its log to a file at the level the shop sets;
+    // here it would only measure the console.
+    spdlog::set_level(spdlog::level::off);
     auto* s = new Shop;
     const auto folder = std::filesystem::temp_directory_path() / ("pos-checkout-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);

@@ -16,7 +16,7 @@
 namespace pos::catalog {
 namespace {
 
-// The two one-product reads run on every scan: their statements are kept.
+// The two one-product reads, run on every scan.
 constexpr std::string_view kSelectByBarcode = POS_PRODUCT_SELECT_SQL "FROM products WHERE barcode=?1";
 constexpr std::string_view kSelectById = POS_PRODUCT_SELECT_SQL "FROM products WHERE id=?1";
 
@@ -162,7 +162,7 @@ class ForeignKeysOff {
 }  // namespace
 
 Result<std::optional<Product>> db_get_product_by_id(db::Connection& connection, std::int64_t id) {
-  return db::query_optional_row_cached(connection, kSelectById, {id},
+  return db::query_optional_row(connection, kSelectById, {id},
                                 read_product_list_row);
 }
 
@@ -172,7 +172,7 @@ Result<std::optional<Product>> db_get_product_by_id(db::Database& db, std::int64
 }
 
 Result<std::optional<Product>> db_get_product(db::Connection& connection, std::string_view barcode) {
-  auto direct = TRY(db::query_optional_row_cached(connection, kSelectByBarcode, {barcode}, read_product_list_row));
+  auto direct = TRY(db::query_optional_row(connection, kSelectByBarcode, {barcode}, read_product_list_row));
   if (direct) return direct;
   auto alias_owner = TRY(find_product_id_by_compact_barcode(connection, barcode));
   if (!alias_owner) return std::optional<Product>();

@@ -15,7 +15,7 @@ Result<std::vector<SaleTaxLine>> lookup_sale_tax_lines(db::Connection& connectio
   std::vector<SaleTaxLine> out;
   out.reserve(lines.size());
   for (const auto& line : lines) {
-    auto facts = TRY(db::query_optional_row_cached(
+    auto facts = TRY(db::query_optional_row(
         connection,
         "SELECT barcode, category, tax_rate_id FROM products WHERE id = ?1 OR barcode = ?2 "
         "ORDER BY CASE WHEN id = ?1 THEN 0 ELSE 1 END LIMIT 1",

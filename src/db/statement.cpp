@@ -264,7 +264,7 @@ Result<Statement> conn_prepare_cached(Connection& connection, std::string_view s
 }
 
 Result<std::int64_t> conn_execute(Connection& connection, std::string_view sql, std::span<const Param> params) {
-  auto statement = TRY(conn_prepare(connection, sql));
+  auto statement = TRY(conn_prepare_cached(connection, sql));
   return statement.execute(params);
 }
 

@@ -109,9 +109,11 @@ class Statement {
 
 // Prepares the first statement of `sql`; the rest of the text is ignored.
 Result<Statement> conn_prepare(Connection& connection, std::string_view sql);
-// The same for a hot read whose text repeats: the prepared statement is kept
-// on the connection and reused by the next call with the same text. The
-// statement must not outlive the connection's guard.
+// The same through the connection's cache: the prepared statement is kept on
+// the connection and reused by the next call with the same text, since
+// preparing a wide select or insert costs more than running it. conn_execute
+// and the query helpers below prepare this way. The statement must not
+// outlive the connection's guard.
 Result<Statement> conn_prepare_cached(Connection& connection, std::string_view sql);
 
 // Runs one statement with parameters; answers the rows it changed.
@@ -156,7 +158,7 @@ Result<ReaderValue<Reader>> query_row(Statement& statement, std::span<const Para
 template <class Reader>
 Result<ReaderValue<Reader>> query_row(Connection& connection, std::string_view sql,
                                       std::initializer_list<Param> params, Reader&& reader) {
-  auto statement = TRY(conn_prepare(connection, sql));
+  auto statement = TRY(conn_prepare_cached(connection, sql));
   return query_row(statement, Statement::as_span(params), std::forward<Reader>(reader));
 }
 
@@ -172,24 +174,11 @@ Result<std::optional<ReaderValue<Reader>>> query_optional_row(Connection& connec
   return std::unexpected(value.error());
 }
 
-// As query_optional_row, through the connection's cache of prepared statements.
-template <class Reader>
-Result<std::optional<ReaderValue<Reader>>> query_optional_row_cached(Connection& connection, std::string_view sql,
-                                                                     std::initializer_list<Param> params,
-                                                                     Reader&& reader) {
-  using T = ReaderValue<Reader>;
-  auto statement = TRY(conn_prepare_cached(connection, sql));
-  auto value = query_row(statement, Statement::as_span(params), std::forward<Reader>(reader));
-  if (value) return std::optional<T>(std::move(*value));
-  if (is_no_rows(value.error())) return std::optional<T>();
-  return std::unexpected(value.error());
-}
-
 // Calls `visit` (Row -> Result<void>) for every row; its first failure ends the walk.
 template <class Visit>
 Result<void> for_each_row(Connection& connection, std::string_view sql, std::span<const Param> params,
                           Visit&& visit) {
-  auto statement = TRY(conn_prepare(connection, sql));
+  auto statement = TRY(conn_prepare_cached(connection, sql));
   TRY(statement.bind(params));
   while (true) {
     auto row = TRY(statement.step());
