@@ -22,30 +22,6 @@ namespace {
 
 using commands::CommandContext;
 
-
-// Records whose readers are declared read through them; until then a value
-// sent for one is refused rather than dropped.
-template <class T>
-struct ElementOf {
-  using type = T;
-};
-template <class T>
-struct ElementOf<std::vector<T>> {
-  using type = T;
-};
-
-template <class T>
-Result<std::optional<T>> optional_record_arg(CommandContext& ctx, std::string_view key) {
-  if constexpr (json::DeclaredRecord<typename ElementOf<T>::type>) {
-    return ctx.arg<std::optional<T>>(key);
-  } else {
-    const auto raw = TRY(ctx.arg<std::optional<json::Value>>(key));
-    if (raw && !raw->is_null())
-      return std::unexpected(json::invalid_args(ctx.command(), key, "this input is not accepted yet"));
-    return std::optional<T>{};
-  }
-}
-
 std::string debug_text(const std::optional<std::string>& text) {
   return text ? fmt::format("Some(\"{}\")", *text) : std::string("None");
 }
@@ -143,7 +119,7 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   r.change_given = TRY(ctx.arg<std::optional<double>>("changeGiven"));
   r.subtotal = TRY(ctx.arg<std::optional<double>>("subtotal"));
   r.tip_amount = TRY(ctx.arg<std::optional<double>>("tipAmount"));
-  r.split_payments = TRY(optional_record_arg<std::vector<SplitPaymentAllocation>>(ctx, "splitPayments"));
+  r.split_payments = TRY(ctx.arg<std::optional<std::vector<SplitPaymentAllocation>>>("splitPayments"));
   r.gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("giftCardId"));
   r.gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("giftCardHash"));
   r.credit_customer_id = TRY(ctx.arg<std::optional<std::string>>("creditCustomerId"));
@@ -152,17 +128,17 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   r.applied_gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("appliedGiftCardHash"));
   r.applied_gift_card_amount = TRY(ctx.arg<std::optional<double>>("appliedGiftCardAmount"));
   r.request_id = TRY(ctx.arg<std::optional<std::string>>("requestId"));
-  r.batch_decrements = TRY(optional_record_arg<std::vector<BatchDecrement>>(ctx, "batchDecrements"));
+  r.batch_decrements = TRY(ctx.arg<std::optional<std::vector<BatchDecrement>>>("batchDecrements"));
   r.controlled_substance_entries =
-      TRY(optional_record_arg<std::vector<ControlledSubstanceLog>>(ctx, "controlledSubstanceEntries"));
-  r.prescription_refills = TRY(optional_record_arg<std::vector<PrescriptionRefillEntry>>(ctx, "prescriptionRefills"));
+      TRY(ctx.arg<std::optional<std::vector<ControlledSubstanceLog>>>("controlledSubstanceEntries"));
+  r.prescription_refills = TRY(ctx.arg<std::optional<std::vector<PrescriptionRefillEntry>>>("prescriptionRefills"));
   r.patient_id = TRY(ctx.arg<std::optional<std::int64_t>>("patientId"));
   r.mutuelle_id = TRY(ctx.arg<std::optional<std::int64_t>>("mutuelleId"));
   r.mutuelle_card_number = TRY(ctx.arg<std::optional<std::string>>("mutuelleCardNumber"));
   r.pharmacist_id = TRY(ctx.arg<std::optional<std::int64_t>>("pharmacistId"));
   TRY(ctx.arg<std::optional<std::string>>("pharmacistLicenseNumber"));  // the authorization answers it
   r.post_commit_jobs =
-      TRY(optional_record_arg<std::vector<PendingPostCommitJob>>(ctx, "postCommitJobs")).value_or(
+      TRY(ctx.arg<std::optional<std::vector<PendingPostCommitJob>>>("postCommitJobs")).value_or(
           std::vector<PendingPostCommitJob>{});
   TRY(ctx.arg<std::optional<std::int64_t>>("cashierId"));  // the signed-in user is the cashier
   r.trade_in_amount = TRY(ctx.arg<std::optional<double>>("tradeInAmount"));
@@ -172,7 +148,7 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   TRY(ctx.arg<std::optional<std::int64_t>>("phoneExchangeDealActorUserId"));
   TRY(ctx.arg<std::optional<std::string>>("phoneExchangeDealActorName"));
   r.customer_id = TRY(ctx.arg<std::optional<std::string>>("customerId"));
-  r.tax_snapshot = TRY(optional_record_arg<SaleTaxSnapshot>(ctx, "taxSnapshot"));
+  r.tax_snapshot = TRY(ctx.arg<std::optional<SaleTaxSnapshot>>("taxSnapshot"));
   const auto approval_id = TRY(ctx.arg<std::optional<std::string>>("approvalRequestId"));
 
   const auto user = TRY(ctx.require_permission("checkout"));
