@@ -22,6 +22,10 @@ namespace pos::catalog {
   "CASE WHEN cost_price_cents IS NOT NULL OR cost_price IS NULL THEN cost_price_cents " \
   "ELSE CAST(ROUND(cost_price * 100) AS INTEGER) END"
 
+// The cost in cents a sale line freezes: 0 for a product without cost or one
+// that no longer exists. ?2 is the product id.
+#define POS_FROZEN_LINE_COST_CENTS_SQL "COALESCE((SELECT " POS_PRODUCT_COST_CENTS_SQL " FROM products WHERE id = ?2), 0)"
+
 // "SELECT <the fifty columns> " — follow it with "FROM products WHERE ...".
 // The columns are unqualified; the phone-link test names `products.barcode`.
 #define POS_PRODUCT_SELECT_SQL                                                                       \

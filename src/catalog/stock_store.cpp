@@ -1,5 +1,7 @@
 #include "catalog/stock_store.hpp"
 
+#include "catalog/product_row.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,11 +33,7 @@ FROM products p
 LEFT JOIN product_variants pv ON pv.id = ?2 AND pv.product_barcode = p.barcode
 WHERE p.id = ?1
 )sql";
-constexpr std::string_view kUnitCost = R"sql(
-SELECT COALESCE(CASE WHEN cost_price_cents IS NOT NULL OR cost_price IS NULL
-THEN cost_price_cents ELSE CAST(ROUND(cost_price*100) AS INTEGER) END,0)
-FROM products WHERE id=?1
-)sql";
+constexpr std::string_view kUnitCost = "SELECT COALESCE(" POS_PRODUCT_COST_CENTS_SQL ", 0) FROM products WHERE id=?1";
 
 // A cost change smaller than this is noise from floating point, not a change.
 constexpr double kCostTolerance = 0.0001;

@@ -1,3 +1,4 @@
+#include "catalog/product_row.hpp"
 #include "checkout/exchange_sale.hpp"
 
 #include <map>
@@ -210,9 +211,8 @@ Result<std::int64_t> db_create_exchange_sale(db::Database& db, const ExchangeReq
         c,
         "INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, unit_price_cents, "
         "subtotal, subtotal_cents, cost_price_cents_at_sale, variant_id, imei, serial_number, warranty_months, "
-        "condition_snapshot) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, COALESCE((SELECT CASE WHEN cost_price_cents "
-        "IS NOT NULL OR cost_price IS NULL THEN cost_price_cents ELSE CAST(ROUND(cost_price * 100) AS INTEGER) END "
-        "FROM products WHERE id = ?2), 0), ?10, ?11, ?12, ?13, ?14)",
+        "condition_snapshot) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, " POS_FROZEN_LINE_COST_CENTS_SQL
+        ", ?10, ?11, ?12, ?13, ?14)",
         {sale_id, item.product_id, item.barcode, item.product_name, item.quantity, item.unit_price,
          db::amount_to_cents(item.unit_price), item.subtotal, db::amount_to_cents(item.subtotal), item.variant_id,
          item.imei, item.serial_number, item.warranty_months, item.condition_snapshot}));

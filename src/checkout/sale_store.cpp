@@ -1,3 +1,4 @@
+#include "catalog/product_row.hpp"
 #include "checkout/sale_store.hpp"
 
 #include "db/row_reading.hpp"
@@ -43,12 +44,11 @@ Result<std::int64_t> insert_sale_line(db::Connection& connection, std::int64_t s
   if (line.serials && !line.serials->empty()) serials = json::to_text(*line.serials);
   TRY(db::conn_execute(
       connection,
-      "INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, unit_price_cents, "
-      "subtotal, subtotal_cents, cost_price_cents_at_sale, imei, serial_number, warranty_months, condition_snapshot, "
-      "phone_registration_id, serials, variant_id, batch_id, dispensed_by, mutuelle_coverage_percent) VALUES (?1, ?2, "
-      "?3, ?4, ?5, ?6, ?7, ?8, ?9, COALESCE((SELECT CASE WHEN cost_price_cents IS NOT NULL OR cost_price IS NULL THEN "
-      "cost_price_cents ELSE CAST(ROUND(cost_price * 100) AS INTEGER) END FROM products WHERE id = ?2), 0), ?10, ?11, "
-      "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
+        "INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, unit_price_cents, "
+        "subtotal, subtotal_cents, cost_price_cents_at_sale, imei, serial_number, warranty_months, condition_snapshot, "
+        "phone_registration_id, serials, variant_id, batch_id, dispensed_by, mutuelle_coverage_percent) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, " POS_FROZEN_LINE_COST_CENTS_SQL
+        ", ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
       {sale_id, line.product_id, line.barcode, line.product_name, line.quantity, line.unit_price,
        db::amount_to_cents(line.unit_price), line.subtotal, db::amount_to_cents(line.subtotal), line.imei,
        line.serial_number, line.warranty_months, line.condition_snapshot, line.phone_registration_id, serials,

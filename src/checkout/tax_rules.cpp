@@ -16,15 +16,6 @@ namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-// A value already in cents, rounded half away from zero and kept in range.
-std::int64_t round_cents(double cents) {
-  if (std::isnan(cents)) return 0;
-  double r = std::round(cents);
-  if (r >= 9223372036854775807.0) return kMax;
-  if (r <= -9223372036854775808.0) return kMin;
-  return static_cast<std::int64_t>(r);
-}
-
 const StoredCheckoutTaxRate* first_rule_with_id(const TaxSchedule& schedule, std::string_view id) {
   for (const auto& rule : schedule)
     if (rule.id == id) return &rule;
@@ -177,7 +168,7 @@ std::optional<std::string> check_percentage_tax_bases(const TaxSchedule& schedul
   for (const auto* rule : rules)
     if (rule->inclusive && rule->type == "percentage") percent += rule->rate;
   double net = static_cast<double>(std::max<std::int64_t>(saturating_add(gross, -fixed_included), 0));
-  std::int64_t inclusive_base = round_cents(net / (1.0 + percent / 100.0));
+  std::int64_t inclusive_base = db::round_half_away_saturating(net / (1.0 + percent / 100.0));
   for (const auto* rule : rules)
     if (rule->inclusive && rule->type == "percentage" && !some_line_with_base(rule->id, inclusive_base))
       return fmt::format("{} inclusive tax base does not match the authoritative invoice for '{}'", label,

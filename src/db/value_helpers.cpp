@@ -7,8 +7,10 @@
 
 namespace pos::db {
 
-std::int64_t amount_to_cents(double amount) {
-  const double cents = std::round(amount * 100.0);
+std::int64_t amount_to_cents(double amount) { return round_half_away_saturating(amount * 100.0); }
+
+std::int64_t round_half_away_saturating(double value) {
+  const double cents = std::round(value);
   constexpr double kTwoTo63 = 9223372036854775808.0;  // exactly representable
   if (std::isnan(cents)) return 0;
   if (cents >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();

@@ -18,6 +18,8 @@ namespace pos::db {
 // from zero in double precision, saturating at the limits of a signed 64-bit
 // integer; NaN gives 0. 1.005 gives 100 (1.005 * 100 is 100.49999999999999).
 std::int64_t amount_to_cents(double amount);
+// The same rounding of a value already in cents (or any count).
+std::int64_t round_half_away_saturating(double value);
 
 // The Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);
