@@ -1,9 +1,11 @@
-#include "catalog/product_row.hpp"
 #include "checkout/exchange_sale.hpp"
 
 #include <map>
 
 #include <fmt/format.h>
+
+#include "catalog/product_row.hpp"
+#include "checkout/tax_config.hpp"
 
 #include "base/log.hpp"
 #include "db/statement.hpp"
@@ -22,16 +24,6 @@ struct SoldLine {
   std::int64_t subtotal_cents = 0;
 };
 
-bool is_true_flag(std::string_view text) {
-  if (text == "1") return true;
-  if (text.size() != 4) return false;
-  constexpr std::string_view kTrue = "true";
-  for (std::size_t i = 0; i < 4; ++i) {
-    if ((text[i] | 0x20) != kTrue[i]) return false;
-  }
-  return true;
-}
-
 Result<std::optional<std::string>> read_fixed_setting(db::Connection& c, std::string_view sql) {
   return db::query_optional_row(c, sql, {}, db::read_text);
 }
@@ -40,15 +32,12 @@ Result<std::optional<std::string>> read_fixed_setting(db::Connection& c, std::st
 // shop then works through a return and a new taxed checkout.
 Result<void> check_tax_gate(db::Connection& c) {
   const auto flag = TRY(read_fixed_setting(c, "SELECT value FROM settings WHERE key = 'feature_tax_enabled'"));
-  if (!flag || !is_true_flag(*flag)) return {};
+  if (!tax_feature_flag_on(flag)) return {};
   const auto config = TRY(read_fixed_setting(c, "SELECT value FROM settings WHERE key = 'pos_tax_config'"));
   if (!config) return {};
-  auto parsed = json::parse_json_value_text(*config);
-  const json::Value* enabled = parsed && parsed->is_object() ? parsed->get("enabled") : nullptr;
-  if (enabled == nullptr || enabled->kind() != json::Value::Kind::Bool) {
-    return fail("Stored exchange tax configuration is malformed");
-  }
-  if (enabled->as_bool()) return fail("Tax-enabled exchanges require a return followed by a new taxed checkout");
+  const auto parsed = parse_checkout_tax_config(*config);
+  if (!parsed) return fail("Stored exchange tax configuration is malformed");
+  if (parsed->enabled) return fail("Tax-enabled exchanges require a return followed by a new taxed checkout");
   return {};
 }
 

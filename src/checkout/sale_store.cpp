@@ -1,6 +1,6 @@
-#include "catalog/product_row.hpp"
 #include "checkout/sale_store.hpp"
 
+#include "catalog/product_row.hpp"
 #include "db/row_reading.hpp"
 #include "db/statement.hpp"
 #include "db/value_helpers.hpp"

@@ -88,4 +88,16 @@ bool tax_rate_in_force(const StoredCheckoutTaxRate& rate, std::string_view today
   return !(rate.effective_to && std::string_view(*rate.effective_to) < today);
 }
 
+bool tax_feature_flag_on(const std::optional<std::string>& value) {
+  if (!value) return false;
+  if (*value == "1") return true;
+  constexpr std::string_view kTrue = "true";
+  if (value->size() != kTrue.size()) return false;
+  for (std::size_t i = 0; i < kTrue.size(); ++i) {
+    const char c = (*value)[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != kTrue[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace pos::checkout

@@ -88,6 +88,10 @@ POS_RECORD(StoredCheckoutTaxRate, "StoredCheckoutTaxRate",
 
 // The whole stored text, one JSON value with only white space after it.
 Result<StoredCheckoutTaxConfig> parse_checkout_tax_config(std::string_view text);
+
+// The setting `feature_tax_enabled`: on for exactly "1" or "true" in any ASCII
+// case, nothing around it; absent or any other text is off.
+bool tax_feature_flag_on(const std::optional<std::string>& value);
 Result<std::vector<StoredCheckoutTaxRate>> parse_tax_rate_schedule(std::string_view text);
 
 // The payment methods a fiscal charge may name.

@@ -20,14 +20,6 @@ std::unexpected<Error> refuse(std::string_view message) {
   return std::unexpected(db::invalid_parameter_error(message));
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 
 struct EngineState {
@@ -37,7 +29,7 @@ struct EngineState {
 
 Result<EngineState> read_engine_state(db::Connection& connection) {
   auto feature = TRY(db::read_setting_on(connection, "feature_tax_enabled"));
-  bool feature_on = feature && (*feature == "1" || ascii_iequals(*feature, "true"));
+  const bool feature_on = tax_feature_flag_on(feature);
   EngineState state;
   if (auto text = TRY(db::read_setting_on(connection, "pos_tax_config"))) {
     auto config = parse_checkout_tax_config(*text);
