@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
+#include "checkout/post_sale_stock_check.hpp"
 #include "checkout/price_change.hpp"
 #include "checkout/sale_transaction.hpp"
 #include "commands/permission_denied_audit.hpp"
@@ -239,6 +240,7 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   if (sold_registered_phone && ctx.services().emit_event)
     ctx.services().emit_event("phone_register_changed", json::json_value_to_text(json::Value::object({{"sale_id", *sale}})));
   send_sale_notifications(ctx, r, user, *sale);
+  run_post_sale_stock_check(ctx.db(), *sale, r.items, ctx.services().dispatch_notification);
   logger->info("[create_sale_with_payment] Returning sale_id={}, total_elapsed={}ms", *sale, elapsed_ms());
   return json::Value(*sale);
 }

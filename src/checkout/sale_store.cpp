@@ -39,9 +39,13 @@ Result<std::int64_t> insert_sale_row(db::Connection& connection, const SaleReque
   return db::last_insert_rowid(connection);
 }
 
+std::optional<std::string> join_list_to_text(const std::vector<std::string>& texts) {
+  if (texts.empty()) return std::nullopt;
+  return json::to_text(texts);
+}
+
 Result<std::int64_t> insert_sale_line(db::Connection& connection, std::int64_t sale_id, const SaleItem& line) {
-  std::optional<std::string> serials;
-  if (line.serials && !line.serials->empty()) serials = json::to_text(*line.serials);
+  const auto serials = line.serials ? join_list_to_text(*line.serials) : std::nullopt;
   TRY(db::conn_execute(
       connection,
         "INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, unit_price_cents, "

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 #include "checkout/sale_item.hpp"
@@ -33,6 +34,10 @@ struct SaleFigures {
 // Answers the new sale's id.
 Result<std::int64_t> insert_sale_row(db::Connection& connection, const SaleRequest& request, const SaleFigures& figures,
                                      const SettledPayment& payment);
+// A line's serial numbers as the compact JSON list of texts kept in its
+// `serials` column; none for an empty list, so the column stays NULL.
+std::optional<std::string> join_list_to_text(const std::vector<std::string>& texts);
+
 // Answers the new line's id; the product's cost is frozen on the line.
 Result<std::int64_t> insert_sale_line(db::Connection& connection, std::int64_t sale_id, const SaleItem& line);
 

@@ -6,7 +6,10 @@
 #include "history/remote_approvals.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace pos::checkout {
 namespace {
@@ -54,13 +57,15 @@ class CheckoutWithPayment : public CheckoutTest {
  protected:
   void SetUp() override {
     CheckoutTest::SetUp();
-    services_.emit_event = [this](std::string_view name, std::string_view payload) {
-      std::lock_guard lock(mutex_);
-      events_.push_back(std::string(name) + " " + std::string(payload));
+    // The stock check after a sale may still run when the test ends: the
+    // record it writes to is shared, not the fixture's.
+    services_.emit_event = [rec = rec_](std::string_view name, std::string_view payload) {
+      std::lock_guard lock(rec->mutex);
+      rec->events.push_back(std::string(name) + " " + std::string(payload));
     };
-    services_.dispatch_notification = [this](std::string_view type, const json::Value& event) {
-      std::lock_guard lock(mutex_);
-      notifications_.push_back(std::string(type) + " " + json::json_value_to_text(event));
+    services_.dispatch_notification = [rec = rec_](std::string_view type, const json::Value& event) {
+      std::lock_guard lock(rec->mutex);
+      rec->notifications.push_back(std::string(type) + " " + json::json_value_to_text(event));
     };
     // The dispatcher keeps its own copy of the services: start it again.
     commands::CommandTable table;
@@ -84,9 +89,15 @@ class CheckoutWithPayment : public CheckoutTest {
     return text_value("SELECT status FROM remote_approval_requests WHERE id = '" + id + "'");
   }
 
-  std::mutex mutex_;
-  std::vector<std::string> events_;
-  std::vector<std::string> notifications_;
+  struct Recorded {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::vector<std::string> notifications;
+  };
+  std::shared_ptr<Recorded> rec_ = std::make_shared<Recorded>();
+  std::mutex& mutex_ = rec_->mutex;
+  std::vector<std::string>& events_ = rec_->events;
+  std::vector<std::string>& notifications_ = rec_->notifications;
   std::int64_t product_ = 0;
 };
 
@@ -224,6 +235,29 @@ TEST_F(CheckoutWithPayment, LargeDiscountThresholds) {
   exec("UPDATE settings SET value = ' 5' WHERE key = 'notif_large_discount_threshold_amount'");
   sell();
   EXPECT_EQ(large_discounts(), 1);
+}
+
+TEST_F(CheckoutWithPayment, StockLeftLowOrOutIsReportedAfterTheSale) {
+  sign_in("Nadia", "cashier");
+  exec("UPDATE products SET stock_quantity = 3, min_stock = 1 WHERE id = " + std::to_string(product_));
+  const auto stock_notices = [&] {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> found;
+    for (const auto& n : notifications_)
+      if (n.rfind("stock.", 0) == 0) found.push_back(n);
+    return found;
+  };
+  const auto sell_and_wait = [&](int quantity, std::size_t notices) {
+    ASSERT_EQ(call_text("create_sale_with_payment", body("", quantity)).rfind("ERR", 0), std::string::npos);
+    for (int i = 0; i < 500 && stock_notices().size() < notices; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  sell_and_wait(1, 0);  // 2 left over a minimum of 1: nothing to say
+  sell_and_wait(1, 1);
+  sell_and_wait(1, 2);
+  EXPECT_EQ(stock_notices(),
+            (std::vector<std::string>{R"(stock.low {"barcode":"A","min_stock":1,"product":"Product A","remaining":1})",
+                                      R"(stock.out {"barcode":"A","product":"Product A"})"}));
 }
 
 TEST_F(CheckoutCommands, SaleBelongsOnlyToItsOwnCashier) {

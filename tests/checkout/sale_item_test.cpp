@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "checkout/sale_item.hpp"
+#include "checkout/sale_store.hpp"
 
 namespace pos::checkout {
 namespace {
@@ -49,6 +50,12 @@ TEST(SaleItemRecord, WritesAllTwentyOneKeysInOrder) {
             R"("subtotal":0.0,"imei":null,"serial_number":null,"warranty_months":null,"condition_snapshot":null,)"
             R"("phone_registration_id":null,"serials":[],"variant_id":null,"variant_size":null,"variant_color":null,)"
             R"("batch_id":null,"dispensed_by":null,"device_status":null,"mutuelle_coverage_percent":null})");
+}
+
+TEST(SaleItemRecord, SerialsAreKeptAsACompactJsonList) {
+  EXPECT_EQ(join_list_to_text({}), std::nullopt);
+  EXPECT_EQ(join_list_to_text({"SN 1", "a\"b\\c", "tab\there", "é"}),
+            std::optional<std::string>(R"(["SN 1","a\"b\\c","tab\there","é"])"));
 }
 
 }  // namespace
