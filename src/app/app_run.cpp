@@ -36,6 +36,9 @@
 #ifdef POS_HAVE_CHECKOUT_COMMANDS
 #include "checkout/checkout_commands.hpp"
 #endif
+#ifdef POS_HAVE_SALES_COMMANDS
+#include "sales/sales_commands.hpp"
+#endif
 
 namespace pos::app {
 namespace fs = std::filesystem;
@@ -82,6 +85,9 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #endif
 #ifdef POS_HAVE_CHECKOUT_COMMANDS
   checkout::register_checkout_commands(table);
+#endif
+#ifdef POS_HAVE_SALES_COMMANDS
+  sales::register_sales_commands(table);
 #endif
   return table;
 }

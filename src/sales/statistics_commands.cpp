@@ -1,0 +1,7 @@
+#include "sales/sales_commands.hpp"
+
+namespace pos::sales {
+
+void register_statistics_commands(commands::CommandTable&) {}
+
+}  // namespace pos::sales
