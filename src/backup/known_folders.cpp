@@ -1,5 +1,6 @@
 #include "backup/known_folders.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
