@@ -37,6 +37,7 @@
 #include "checkout/checkout_commands.hpp"
 #endif
 #ifdef POS_HAVE_SALES_COMMANDS
+#include "backup/backup_commands.hpp"
 #include "sales/sales_commands.hpp"
 #endif
 
@@ -88,6 +89,7 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #endif
 #ifdef POS_HAVE_SALES_COMMANDS
   sales::register_sales_commands(table);
+  backup::register_backup_commands(table);
 #endif
   return table;
 }
