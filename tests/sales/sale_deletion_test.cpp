@@ -8,6 +8,7 @@
 
 #include "deletion_test_support.hpp"
 #include "sales/deleted_sale_record.hpp"
+#include "sales/sale_deletion_store.hpp"
 #include "history/remote_approvals.hpp"
 
 namespace pos::sales {
@@ -19,12 +20,14 @@ class SaleDeletion : public test::DeletionTest {
   // cost layers (a layer born empty for units sold beyond the layers never
   // holds units).
   std::string shelf() {
-    return text_value(
-        "SELECT (SELECT group_concat(id || ':' || stock_quantity, ' ') FROM products) || ' | ' || "
-        "(SELECT group_concat(id || ':' || stock_quantity, ' ') FROM product_variants) || ' | ' || "
-        "(SELECT group_concat(id || ':' || quantity, ' ') FROM product_batches) || ' | ' || "
-        "(SELECT group_concat(id || ':' || quantity_remaining, ' ') FROM inventory_cost_layers "
-        "WHERE source_kind != 'unattributed_sale')");
+    const auto listed = [](const std::string& select) {
+      return "(SELECT group_concat(entry, ' ') FROM (" + select + " ORDER BY 1))";
+    };
+    return text_value("SELECT " + listed("SELECT id || ':' || stock_quantity AS entry FROM products") + " || ' | ' || " +
+                      listed("SELECT id || ':' || stock_quantity AS entry FROM product_variants") + " || ' | ' || " +
+                      listed("SELECT id || ':' || quantity AS entry FROM product_batches") + " || ' | ' || " +
+                      listed("SELECT id || ':' || quantity_remaining AS entry FROM inventory_cost_layers "
+                             "WHERE source_kind != 'unattributed_sale'"));
   }
 };
 
@@ -111,6 +114,43 @@ TEST_F(SaleDeletion, DeleteThenRestorePutsEveryUnitBackAndTakesItAgain) {
 
   EXPECT_EQ(call_text("restore_sale", R"({"deletedSaleId":)" + history_id + "}"), "ERR: Query returned no rows");
   EXPECT_EQ(delete_sale(987654), "ERR: Query returned no rows");
+}
+
+TEST_F(SaleDeletion, HistoryRowsAreWrittenInRecordOrderAndListedNewestFirstAsStored) {
+  DeletedSale row{7, 3, "2026-01-01 10:00:00", "kitchen", 12.5, 2, "[[4,2]]", "2026-01-02 09:00:00", std::nullopt};
+  EXPECT_EQ(json::to_text(row),
+            R"({"id":7,"original_sale_id":3,"sale_timestamp":"2026-01-01 10:00:00","device_id":"kitchen",)"
+            R"("total_amount":12.5,"items_count":2,"items_json":"[[4,2]]","deleted_at":"2026-01-02 09:00:00",)"
+            R"("deleted_reason":null})");
+
+  sign_in("Nadia", "admin");
+  // An older row keeps only the real total; a text that is no JSON is passed on as it is.
+  exec("INSERT INTO deleted_sales_history (original_sale_id, sale_timestamp, device_id, total_amount, "
+       "total_amount_cents, items_count, items_json, deleted_at) VALUES "
+       "(1, 't1', 'till-1', 12.5, 0, 1, 'not json', '2026-01-01 08:00:00'), "
+       "(2, 't2', 'kitchen', 3, 300, 2, '[[4,2]]', '2026-01-03 08:00:00')");
+  const auto listed = json::from_text<std::vector<DeletedSale>>(call_text("get_deleted_sales_history"));
+  ASSERT_TRUE(listed && listed->size() == 2);
+  EXPECT_EQ((*listed)[0].original_sale_id, 2);
+  EXPECT_EQ((*listed)[1].total_amount, 12.5);
+  EXPECT_EQ((*listed)[1].items_json, "not json");
+  EXPECT_EQ((*listed)[1].deleted_reason, std::nullopt);
+}
+
+TEST_F(SaleDeletion, AFailureJustBeforeTheCommitLeavesEverythingAsItWas) {
+  const auto tea = insert_product("T", 500, 10);
+  exec("INSERT INTO floors (name) VALUES ('Main')");
+  exec("INSERT INTO floor_tables (number, floor_id, status) SELECT 5, id, 'occupied' FROM floors");
+  const auto sale = seed_sale(tea, 2, 500, ", table_number", ", '5'");
+  const auto refused = db_delete_sale(*db_, {sale, "x", "Nadia", test::kPinnedNow},
+                                      [](db::Connection&) -> Result<void> { return fail("REMOTE_APPROVAL_INVALID"); });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "REMOTE_APPROVAL_INVALID");
+  EXPECT_EQ(stock_of(tea), 10);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sale_items WHERE sale_id = " + std::to_string(sale)), 1);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM deleted_sales_history"), 0);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM audit_log"), 0);
+  EXPECT_EQ(text_value("SELECT status FROM floor_tables"), "occupied");
 }
 
 TEST_F(SaleDeletion, RefusesSalesWhoseEffectsCannotBeUndone) {
