@@ -45,7 +45,9 @@ inline constexpr std::string_view kDeletedSaleColumns =
     "CASE WHEN total_amount_cents != 0 OR total_amount = 0 THEN total_amount_cents "
     "ELSE CAST(ROUND(total_amount * 100) AS INTEGER) END, items_count, items_json, deleted_at, deleted_reason";
 
-// One history row; a NULL reason stays absent, any other NULL fails the read.
+// One history row; a NULL reason stays absent and a NULL deletion time reads
+// as empty text (the column allows it: one such row must not blank the
+// list); any other NULL fails the read.
 Result<DeletedSale> read_deleted_sale_row(const db::Row& row);
 
 }  // namespace pos::sales

@@ -112,7 +112,7 @@ Result<DeletedSale> read_deleted_sale_row(const db::Row& row) {
                      db::cents_to_amount(TRY(row.get_int64(4))),
                      TRY(row.get_int32(5)),
                      TRY(row.get_text(6)),
-                     TRY(row.get_text(7)),
+                     TRY(row.get_optional_text(7)).value_or(""),
                      TRY(row.get_optional_text(8))};
 }
 

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "checkout/checkout_test_support.hpp"
 #include "sales/sales_commands.hpp"
@@ -14,6 +17,13 @@ class DeletionTest : public CheckoutTest {
  protected:
   void SetUp() override {
     CheckoutTest::SetUp();
+    // The checkout's stock check may still notify after a test ends: the
+    // record it writes to is shared, not the fixture's.
+    services_.dispatch_notification = [rec = notifications_](std::string_view type, const json::Value& event) {
+      if (!type.starts_with("sale.refunded") && !type.starts_with("sale.void")) return;
+      std::lock_guard lock(rec->mutex);
+      rec->lines.push_back(std::string(type) + " " + json::json_value_to_text(event));
+    };
     commands::CommandTable table;
     checkout::register_checkout_commands(table);
     sales::register_deletion_commands(table);
@@ -55,6 +65,16 @@ class DeletionTest : public CheckoutTest {
   std::string delete_sale(std::int64_t sale_id, const std::string& extra = "") {
     return call_text("delete_sale", R"({"saleId":)" + std::to_string(sale_id) + extra + "}");
   }
+
+  struct Notifications {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  std::vector<std::string> deletion_notifications() {
+    std::lock_guard lock(notifications_->mutex);
+    return notifications_->lines;
+  }
+  std::shared_ptr<Notifications> notifications_ = std::make_shared<Notifications>();
 
   std::int64_t stock_of(std::int64_t product_id) {
     return scalar_int("SELECT stock_quantity FROM products WHERE id = " + std::to_string(product_id));

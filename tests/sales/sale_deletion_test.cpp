@@ -45,6 +45,7 @@ TEST_F(SaleDeletion, DeleteThenRestorePutsEveryUnitBackAndTakesItAgain) {
        "('layer-pn', 'PN', 'receipt', 'r1', 'r1', '2026-01-01T00:00:00+00:00', 110, 10, 10)");
   exec("UPDATE products SET cost_price_cents = 120 WHERE barcode = 'PN'");
 
+  exec("INSERT INTO settings (key, value) VALUES ('currency_code', 'MAD')");
   const auto before_sale = shelf();
   const auto sale = sell(item(shirt, "SH", 1, 20, R"(,"variant_id":)" + std::to_string(variant)) + "," +
                              item(pills, "PL", 3, 5, R"(,"batch_id":"L1")") + "," + item(plain, "PN", 2, 3),
@@ -80,6 +81,11 @@ TEST_F(SaleDeletion, DeleteThenRestorePutsEveryUnitBackAndTakesItAgain) {
   EXPECT_EQ((*lines)[1].batch_id, std::optional<std::string>("L1"));
   EXPECT_EQ((*lines)[2].subtotal, 6.0);
   EXPECT_EQ((*lines)[2].imei, std::nullopt);
+  EXPECT_EQ(deletion_notifications(),
+            (std::vector<std::string>{
+                R"(sale.refunded {"currency":"MAD","reason":" wrong till ","sale_id":)" + sale + R"(,"total":41.0})",
+                R"(sale.void {"cashier":"Nadia","currency":"MAD","reason":" wrong till ","sale_id":)" + sale +
+                    R"(,"total":41.0})"}));
 
   const auto history = json::from_text<std::vector<DeletedSale>>(call_text("get_deleted_sales_history"));
   ASSERT_TRUE(history && history->size() == 1);
