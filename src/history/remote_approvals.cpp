@@ -68,6 +68,16 @@ void reopen_approval_after_failure(db::Database& db, std::string_view approval_i
                          {rfc3339_utc(now), approval_id});
 }
 
+void cancel_executing_approval(db::Database& db, std::string_view approval_id,
+                               std::chrono::system_clock::time_point now) {
+  auto guard = db.conn();
+  if (!guard) return;
+  (void)db::conn_execute(**guard,
+                         "UPDATE remote_approval_requests SET status='cancelled', updated_at=?1 WHERE id=?2 AND "
+                         "status='executing'",
+                         {rfc3339_utc(now), approval_id});
+}
+
 Result<void> consume_remote_approval_on(db::Connection& connection, std::string_view approval_id,
                                         std::string_view actor, std::chrono::system_clock::time_point now) {
   const auto stamp = rfc3339_utc(now);

@@ -45,6 +45,10 @@ Result<void> mark_approval_executing(db::Database& db, std::string_view approval
 // "executing" -> "approved"; best effort.
 void reopen_approval_after_failure(db::Database& db, std::string_view approval_id,
                                    std::chrono::system_clock::time_point now);
+// "executing" -> "cancelled", for an action whose approval serves one
+// attempt only; best effort.
+void cancel_executing_approval(db::Database& db, std::string_view approval_id,
+                               std::chrono::system_clock::time_point now);
 // "executing" -> "consumed" with its audit row, on the caller's open
 // transaction; an approval already consumed is success without a second row.
 Result<void> consume_remote_approval_on(db::Connection& connection, std::string_view approval_id,
