@@ -13,7 +13,17 @@
 
 namespace pos::sales {
 
-enum class ReturnReason { Defective, WrongItem, WrongSize, WrongColor, NotAsDescribed, Damaged, QualityIssue, Expired, Other };
+enum class ReturnReason {
+  Defective,
+  WrongItem,
+  WrongSize,
+  WrongColor,
+  NotAsDescribed,
+  Damaged,
+  QualityIssue,
+  Expired,
+  Other
+};
 POS_ENUM(ReturnReason, variant(ReturnReason::Defective, "Defective"), variant(ReturnReason::WrongItem, "WrongItem"),
          variant(ReturnReason::WrongSize, "WrongSize"), variant(ReturnReason::WrongColor, "WrongColor"),
          variant(ReturnReason::NotAsDescribed, "NotAsDescribed"), variant(ReturnReason::Damaged, "Damaged"),

@@ -168,8 +168,9 @@ Result<void> reverse_device_sale(db::Connection& c, std::int64_t return_id, cons
         c,
         accounts::AuditRow{.action = "phone_lifecycle_reversed",
                            .user = "system",
-                           .details = fmt::format(R"({{"phone_registration_id":{},"return_id":{},"action":"sold_to_available"}})",
-                                                  registration, return_id),
+                           .details = fmt::format(
+                               R"({{"phone_registration_id":{},"return_id":{},"action":"sold_to_available"}})",
+                               registration, return_id),
                            .entity_type = "phone_registration",
                            .entity_id = std::to_string(registration),
                            .severity = "info"},
@@ -234,7 +235,8 @@ Result<void> undo_effect(db::Connection& c, const Effect& e, std::string_view no
     TRY(db::conn_execute(c, "UPDATE products SET stock_quantity = stock_quantity - ?1 WHERE barcode=?2",
                          {e.quantity, e.target_text}));
   } else if (e.effect == "variant_stock") {
-    TRY(db::conn_execute(c, "UPDATE product_variants SET stock_quantity = COALESCE(stock_quantity, 0) - ?1 WHERE id = ?2",
+    TRY(db::conn_execute(c,
+                         "UPDATE product_variants SET stock_quantity = COALESCE(stock_quantity, 0) - ?1 WHERE id = ?2",
                          {e.quantity, e.target_id}));
   } else if (e.effect == "sale_line_identity") {
     TRY(db::conn_execute(c,

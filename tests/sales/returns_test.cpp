@@ -67,7 +67,8 @@ TEST(ReturnRecord, ReadsOnlyTheJsonNamesAndNamesWhatIsMissing) {
   EXPECT_FALSE(array->customer_id);
 
   // Written back: all eighteen keys, JSON names, nulls for what is absent.
-  ProductReturn r{.id = 7, .product_barcode = "B", .product_name = "N", .quantity = 1, .reason = ReturnReason::WrongColor};
+  ProductReturn r{
+      .id = 7, .product_barcode = "B", .product_name = "N", .quantity = 1, .reason = ReturnReason::WrongColor};
   EXPECT_EQ(json::to_text(r),
             R"({"id":7,"product_barcode":"B","product_name":"N","supplier_id":null,"supplier_name":null,"quantity":1,)"
             R"("reason":"WrongColor","reason_details":null,"status":"Pending","refund_amount":null,"created_at":null,)"
@@ -101,7 +102,9 @@ TEST_F(ReturnsTest, AddedReturnsAreStoredInTheTableFormAndListedBackNewestFirst)
   const auto sale = insert_sale_line("B3");
   exec("UPDATE sales SET customer_id = 'C-2' WHERE id = " + std::to_string(sale));
 
-  const auto first = add_return(ret("B1", 2, R"(,"reason":"Defective","refund_amount":12.345,"customer_id":"  C-1  ")"));
+  // (a repeated key keeps its last value: this one is Defective)
+  const auto first =
+      add_return(ret("B1", 2, R"(,"reason":"Defective","refund_amount":12.345,"customer_id":"  C-1  ")"));
   const auto second = add_return(ret("B2", 1, R"(,"customer_id":"   ")"));
   const auto third = add_return(ret("B3", 1, R"(,"original_sale_id":)" + std::to_string(sale)));
   // Stored: upper-case reason and status, both refund columns, trimmed customer.
@@ -185,13 +188,15 @@ TEST_F(ReturnsTest, ReturnsByReasonGroupTheStoredTextsWithinTheBounds) {
   exec("INSERT INTO returns (product_barcode, product_name, reason, refund_amount, refund_amount_cents, created_at) "
        "VALUES ('A', 'A', 'DAMAGED', 10.0, 1000, '2026-01-05 10:00:00'), ('A', 'A', 'DAMAGED', NULL, NULL, "
        "'2026-01-06 10:00:00'), ('A', 'A', 'DAMAGED', 2.5, NULL, '2026-01-07 10:00:00'), "
-       "('A', 'A', 'Damaged', 1.0, 100, '2026-01-07 10:00:00'), ('A', 'A', 'EXPIRED', 3.0, 300, '2026-02-01 00:00:00'), "
+       "('A', 'A', 'Damaged', 1.0, 100, '2026-01-07 10:00:00'), "
+       "('A', 'A', 'EXPIRED', 3.0, 300, '2026-02-01 00:00:00'), "
        "('A', 'A', 'EXPIRED', NULL, 50, '2026-02-02 00:00:00')");
   EXPECT_EQ(call_text("get_returns_by_reason"),
             R"([{"count":3,"reason":"DAMAGED","total_refund_cents":1250},)"
             R"({"count":2,"reason":"EXPIRED","total_refund_cents":350},)"
             R"({"count":1,"reason":"Damaged","total_refund_cents":100}])");
-  EXPECT_EQ(call_text("get_returns_by_reason", R"({"startDate":"2026-01-06 10:00:00","endDate":"2026-01-07 10:00:00"})"),
+  EXPECT_EQ(call_text("get_returns_by_reason",
+                      R"({"startDate":"2026-01-06 10:00:00","endDate":"2026-01-07 10:00:00"})"),
             R"([{"count":2,"reason":"DAMAGED","total_refund_cents":250},)"
             R"({"count":1,"reason":"Damaged","total_refund_cents":100}])");
 }
