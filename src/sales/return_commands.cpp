@@ -3,6 +3,7 @@
 // consent passes a remote approval first. Every change is announced to the
 // scanner and terminal clients with the whole returns list.
 #include <algorithm>
+#include <functional>
 
 #include "commands/guards.hpp"
 #include "db/db_error.hpp"
@@ -47,12 +48,18 @@ Result<CommandAnswer> add_return(CommandContext& ctx) {
     TRY(history::find_usable_approval(ctx.db(), approval_id, claim, ctx.now()));
     TRY(history::mark_approval_executing(ctx.db(), *approval_id, ctx.now()));
   }
-  const auto id = db_add_return(ctx.db(), ret);
+  // The approval is consumed in the insert's transaction: a return is never
+  // stored with its approval still open, nor an approval used up without one.
+  std::function<Result<void>(db::Connection&)> consume;
+  if (needs_approval)
+    consume = [&](db::Connection& c) {
+      return history::consume_remote_approval_on(c, *approval_id, user.name, ctx.now());
+    };
+  const auto id = db_add_return(ctx.db(), ret, consume);
   if (!id) {
     if (needs_approval) history::reopen_approval_after_failure(ctx.db(), *approval_id, ctx.now());
     return std::unexpected(id.error());
   }
-  if (needs_approval) TRY(history::consume_remote_approval(ctx.db(), *approval_id, user.name, ctx.now()));
   broadcast_returns_updated(ctx.services());
   return CommandAnswer(json::Value(*id));
 }

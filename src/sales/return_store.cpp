@@ -76,10 +76,12 @@ std::string refund_approval_context(const ProductReturn& ret) {
                      stored_reason_text(ret.reason));
 }
 
-Result<std::int64_t> db_add_return(db::Database& db, const ProductReturn& ret) {
+Result<std::int64_t> db_add_return(db::Database& db, const ProductReturn& ret,
+                                   const std::function<Result<void>(db::Connection&)>& with_insert) {
   if (ret.status != ReturnStatus::Pending) return refuse("A new return must start as Pending");
   TRY(check_amounts(ret));
   auto guard = TRY(db.conn());
+  auto tx = TRY(db::Transaction::immediate(*guard));
   TRY(db::conn_execute(*guard,
                        "INSERT INTO returns (product_barcode, product_name, supplier_id, supplier_name, quantity, "
                        "reason, reason_details, status, refund_amount, refund_amount_cents, imei, serial_number, "
@@ -89,7 +91,10 @@ Result<std::int64_t> db_add_return(db::Database& db, const ProductReturn& ret) {
                         stored_reason_text(ret.reason), ret.reason_details, stored_status_text(ret.status),
                         ret.refund_amount, refund_cents_of(ret), ret.imei, ret.serial_number, ret.original_sale_id,
                         trimmed_customer(ret.customer_id)}));
-  return db::last_insert_rowid(*guard);
+  const auto id = db::last_insert_rowid(*guard);
+  if (with_insert) TRY(with_insert(*guard));
+  TRY(tx.commit());
+  return id;
 }
 
 Result<void> db_update_return(db::Database& db, const ProductReturn& ret) {

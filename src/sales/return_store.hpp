@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
+#include "db/connection.hpp"
 #include "db/database.hpp"
 #include "json/value.hpp"
 #include "sales/return_records.hpp"
@@ -25,8 +27,11 @@ std::optional<std::int64_t> refund_cents_of(const ProductReturn& ret);
 std::string refund_approval_context(const ProductReturn& ret);
 
 // A new return, always Pending (refused otherwise), with a quantity of at
-// least 1 and no negative refund. Answers the new id.
-Result<std::int64_t> db_add_return(db::Database& db, const ProductReturn& ret);
+// least 1 and no negative refund. `with_insert` (when set) runs in the same
+// transaction after the insert, so what it records stands or falls with the
+// return. Answers the new id.
+Result<std::int64_t> db_add_return(db::Database& db, const ProductReturn& ret,
+                                   const std::function<Result<void>(db::Connection&)>& with_insert = {});
 // Rewrites the editable columns of the return `ret.id`; its status stays
 // (another status is refused). An absent or unknown id fails with
 // "Query returned no rows".

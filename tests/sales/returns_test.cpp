@@ -3,6 +3,8 @@
 // and terminal clients are sent.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <thread>
 
@@ -277,6 +279,16 @@ TEST_F(RefundApprovals, ARefundByAnEmployeeNeedsTheOwnersApprovalForExactlyThatR
   EXPECT_EQ(set_status(plain, "Completed"),
             "ERR: Permission denied: returns.edit. This employee can only accept or reject their approved return.");
 
+  // An approval that cannot be consumed stores no return and stays usable.
+  approve("late", 1250, "0:B1:2:DAMAGED");
+  exec("CREATE TEMP TRIGGER refuse_consume BEFORE UPDATE OF status ON remote_approval_requests "
+       "WHEN NEW.status = 'consumed' BEGIN SELECT RAISE(ABORT, 'consume refused'); END");
+  const auto stored = scalar_int("SELECT COUNT(*) FROM returns");
+  EXPECT_EQ(call_text("add_return", with("late", 2)), "ERR: consume refused");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM returns"), stored);
+  EXPECT_EQ(status_of("late"), "approved");
+  exec("DROP TRIGGER temp.refuse_consume");
+
   // Owners and managers refund on their own authority, whatever keys they hold.
   const auto manager = sign_in("Mona", "manager");
   set_override(manager.id, "remote_approvals.request", true);
@@ -335,6 +347,7 @@ TEST(WsListener, ListensOnEveryInterfaceAndRefusesAPortInUse) {
   EXPECT_NE(port, 0);
   EXPECT_EQ(listener->local_endpoint().address().to_string(), "0.0.0.0");
   EXPECT_TRUE(listener->non_blocking());
+  EXPECT_NE(::fcntl(listener->native_handle(), F_GETFD) & FD_CLOEXEC, 0);
 
   boost::asio::ip::tcp::socket client(io);
   boost::system::error_code ec;
