@@ -182,7 +182,8 @@ void run() {
                                 [window_events](std::string_view name, std::string_view payload) {
                                   if (auto* hub = window_events->load()) hub->emit(name, payload);
                                 },
-                            .dispatch_notification = {}},
+                            .dispatch_notification = {},
+                            .terminal_updates = std::make_shared<commands::BroadcastChannel>()},
       build_command_table(config));
   shell::BridgeOptions options;
   options.port = shell_port(database);

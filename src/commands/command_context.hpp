@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
+#include "commands/broadcast_channel.hpp"
 #include "commands/command_answer.hpp"
 #include "db/database.hpp"
 #include "json/args.hpp"
@@ -63,6 +65,9 @@ struct AppServices {
   // Notification events by type ("sale.completed", ...). Empty drops them,
   // as before the notification service has started.
   std::function<void(std::string_view type, const json::Value& event)> dispatch_notification;
+  // Texts for the connected scanner and terminal clients ("RETURNS_UPDATED",
+  // ...). Null drops them.
+  std::shared_ptr<BroadcastChannel> terminal_updates;
 
   std::chrono::system_clock::time_point now() const {
     return clock ? clock() : std::chrono::system_clock::now();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "db/db_error.hpp"
 #include "db/statement.hpp"
 #include "electronics/electronics_audit.hpp"
 #include "electronics/identity_keys.hpp"
@@ -93,6 +94,74 @@ Result<std::optional<std::int64_t>> mark_electronics_sold(db::Connection& connec
   TRY(write_electronics_audit(connection, *id, "sold", ElectronicsActor{"system", "Sale Transaction"}, std::nullopt,
                               json::Value(std::move(request)), json::Value(std::move(result)), std::nullopt));
   return id;
+}
+
+Result<std::optional<std::int64_t>> mark_electronics_returned(db::Connection& connection,
+                                                              std::optional<std::string_view> barcode,
+                                                              std::optional<std::string_view> serial,
+                                                              std::optional<std::string_view> imei,
+                                                              std::string_view returned_at) {
+  const auto id = TRY(find_electronics_id_for_transition(connection, barcode, serial, imei));
+  if (!id) return id;
+  struct Item {
+    std::int64_t version;
+    std::optional<std::string> product_barcode;
+  };
+  const auto item = TRY(db::query_row(connection,
+                                      "SELECT version, product_barcode FROM electronics_register WHERE id = ?1", {*id},
+                                      [](const db::Row& row) -> Result<Item> {
+                                        return Item{TRY(row.get_int64(0)), TRY(row.get_optional_text(1))};
+                                      }));
+  std::string when(phone::trim_unicode(returned_at));
+  if (when.empty()) when = phone::utc_now_rfc3339();
+  const auto changed = TRY(db::conn_execute(connection,
+                                            "UPDATE electronics_register SET lifecycle_status='returned', "
+                                            "returned_at=?1, version=version+1, updated_at=?1 WHERE id=?2 AND "
+                                            "version=?3 AND deleted_at IS NULL",
+                                            {when, *id, item.version}));
+  if (changed != 1)
+    return std::unexpected(db::invalid_parameter_error(fmt::format("electronics {} return transition failed", *id)));
+  const std::string product(phone::trim_unicode(item.product_barcode.value_or("")));
+  if (!product.empty())
+    TRY(db::conn_execute(connection, "UPDATE products SET stock_quantity=?1 WHERE barcode=?2", {1, product}));
+  json::Object request;
+  request.set("barcode", text_or_null(barcode));
+  request.set("serial", text_or_null(serial));
+  request.set("imei", text_or_null(imei));
+  request.set("returned_at", json::Value(when));
+  json::Object result;
+  result.set("id", json::Value(*id));
+  result.set("lifecycle_status", json::Value("returned"));
+  TRY(write_electronics_audit(connection, *id, "returned", ElectronicsActor{"system", "Return Transaction"},
+                              std::nullopt, json::Value(std::move(request)), json::Value(std::move(result)),
+                              std::nullopt));
+  return id;
+}
+
+Result<bool> reverse_electronics_returned(db::Connection& connection, std::int64_t electronics_id,
+                                          std::string_view previous_status) {
+  const auto product = TRY(db::query_optional_row(connection,
+                                                  "SELECT product_barcode FROM electronics_register WHERE id = ?1 AND "
+                                                  "lifecycle_status = 'returned' AND deleted_at IS NULL",
+                                                  {electronics_id}, db::read_optional_text));
+  if (!product) return false;
+  const std::string when = phone::utc_now_rfc3339();
+  TRY(db::conn_execute(connection,
+                       "UPDATE electronics_register SET lifecycle_status=?1, version=version+1, updated_at=?2 WHERE "
+                       "id=?3 AND lifecycle_status='returned' AND deleted_at IS NULL",
+                       {previous_status, when, electronics_id}));
+  const std::string barcode(phone::trim_unicode(product->value_or("")));
+  if (previous_status == "sold" && !barcode.empty())
+    TRY(db::conn_execute(connection, "UPDATE products SET stock_quantity=?1 WHERE barcode=?2", {0, barcode}));
+  json::Object request;
+  request.set("previous_status", json::Value(previous_status));
+  json::Object result;
+  result.set("id", json::Value(electronics_id));
+  result.set("lifecycle_status", json::Value(previous_status));
+  TRY(write_electronics_audit(connection, electronics_id, "return_reversed",
+                              ElectronicsActor{"system", "Return Transaction"}, std::nullopt,
+                              json::Value(std::move(request)), json::Value(std::move(result)), std::nullopt));
+  return true;
 }
 
 }  // namespace pos::electronics

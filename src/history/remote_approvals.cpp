@@ -109,4 +109,19 @@ Result<void> consume_remote_approval(db::Database& db, std::string_view approval
   return tx.commit();
 }
 
+Result<bool> refund_has_consumed_approval(db::Database& db, std::int64_t requester_user_id, std::int64_t return_id) {
+  auto guard = TRY(db.conn());
+  const auto found = TRY(db::query_optional_row(
+      *guard,
+      "SELECT 1 FROM returns r JOIN remote_approval_requests a ON a.request_type = 'sale_refund' "
+      "AND a.requester_user_id = ?1 AND a.status = 'consumed' "
+      "AND a.amount_cents = COALESCE(r.refund_amount_cents, CAST(ROUND(r.refund_amount * 100) AS INTEGER), 0) "
+      "AND a.context_id = printf('%d:%s:%d:%s', COALESCE(r.original_sale_id, 0), r.product_barcode, r.quantity, "
+      "r.reason) "
+      "AND ABS(julianday(a.consumed_at) - julianday(r.created_at)) * 86400 <= 30 "
+      "WHERE r.id = ?2 LIMIT 1",
+      {requester_user_id, return_id}, db::read_int64));
+  return found.has_value();
+}
+
 }  // namespace pos::history

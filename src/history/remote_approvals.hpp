@@ -57,4 +57,11 @@ Result<void> consume_remote_approval_on(db::Connection& connection, std::string_
 Result<void> consume_remote_approval(db::Database& db, std::string_view approval_id, std::string_view actor,
                                      std::chrono::system_clock::time_point now);
 
+// Whether return `return_id` was recorded under a refund approval of
+// `requester_user_id`: a consumed 'sale_refund' request of that user whose
+// amount is the return's refund in cents, whose context is the return's
+// "sale:barcode:quantity:reason" text, consumed within 30 seconds of the
+// return's creation.
+Result<bool> refund_has_consumed_approval(db::Database& db, std::int64_t requester_user_id, std::int64_t return_id);
+
 }  // namespace pos::history
