@@ -11,13 +11,19 @@
 namespace pos::sales {
 namespace {
 
+std::string placeholder(std::size_t number) {
+  std::string text = "?";
+  text += std::to_string(number);
+  return text;
+}
+
 // The WHERE clause of a history page and its totals, with its parameters in
 // placeholder order. Input reaches the statement only as bound values.
 struct FilterSql {
   std::string where = "payment_status = 'paid'";
   std::vector<db::SqlValue> values;
 
-  std::string next_placeholder() const { return "?" + std::to_string(values.size() + 1); }
+  std::string next_placeholder() const { return placeholder(values.size() + 1); }
   void add(std::string_view condition_head, db::SqlValue value, std::string_view condition_tail = {}) {
     where += " AND ";
     where += condition_head;
@@ -72,8 +78,8 @@ Result<SalesPage> db_get_sales_page(db::Database& db, std::int64_t offset, std::
   const auto where = build_filter(filter);
   auto params = where.params();
   const std::string_view direction = sort_dir == "asc" ? "ASC" : "DESC";
-  const auto limit_placeholder = "?" + std::to_string(params.size() + 1);
-  const auto offset_placeholder = "?" + std::to_string(params.size() + 2);
+  const auto limit_placeholder = placeholder(params.size() + 1);
+  const auto offset_placeholder = placeholder(params.size() + 2);
   const auto count_sql = "SELECT COUNT(*) FROM sales WHERE " + where.where;
   const auto page_sql = "SELECT " + std::string(kSalePageColumns) + " FROM sales WHERE " + where.where +
                         " ORDER BY timestamp " + std::string(direction) + ", id " + std::string(direction) +

@@ -29,10 +29,10 @@ namespace pos::sales {
 // "%search%", so "%" and "_" act as wildcards; an empty search is none), and
 // the cashier.
 struct SalesFilter {
-  std::optional<std::string> date_from;
-  std::optional<std::string> date_to;
-  std::optional<std::string> search;
-  std::optional<std::int64_t> cashier_id;
+  std::optional<std::string> date_from = std::nullopt;
+  std::optional<std::string> date_to = std::nullopt;
+  std::optional<std::string> search = std::nullopt;
+  std::optional<std::int64_t> cashier_id = std::nullopt;
 };
 
 // Newest first unless `sort_dir` is exactly "asc". Sales with the same
