@@ -24,11 +24,11 @@ struct FilterSql {
   std::vector<db::SqlValue> values;
 
   std::string next_placeholder() const { return placeholder(values.size() + 1); }
-  void add(std::string_view condition_head, db::SqlValue value, std::string_view condition_tail = {}) {
+  // "<head>?N" bound to `value`.
+  void add(std::string_view head, db::SqlValue value) {
     where += " AND ";
-    where += condition_head;
+    where += head;
     where += next_placeholder();
-    where += condition_tail;
     values.push_back(std::move(value));
   }
   std::vector<db::Param> params() const { return {values.begin(), values.end()}; }
