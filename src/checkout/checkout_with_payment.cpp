@@ -12,6 +12,7 @@
 #include "base/log.hpp"
 #include "checkout/post_sale_stock_check.hpp"
 #include "checkout/price_change.hpp"
+#include "checkout/sale_notifications.hpp"
 #include "checkout/sale_transaction.hpp"
 #include "commands/permission_denied_audit.hpp"
 #include "db/statement.hpp"
@@ -40,22 +41,6 @@ std::optional<double> setting_number(db::Database& db, std::string_view key) {
   return parsed;
 }
 
-std::string currency_code(db::Database& db) {
-  auto guard = db.conn();
-  if (!guard) return "DZD";
-  const auto text = db::query_optional_row(**guard, "SELECT value FROM settings WHERE key = 'currency_code'", {},
-                                           db::read_text);
-  return text && *text ? **text : std::string("DZD");
-}
-
-void notify(commands::AppServices& app, std::string_view type, json::Value event) {
-  if (!app.dispatch_notification) {
-    log::target("app_lib")->debug("notifications: dispatch called before init — dropping event");
-    return;
-  }
-  app.dispatch_notification(type, event);
-}
-
 void send_sale_notifications(CommandContext& ctx, const SaleRequest& request, const commands::SessionUser& user,
                              std::int64_t sale_id) {
   const auto logger = log::target("app_lib");
@@ -75,12 +60,12 @@ void send_sale_notifications(CommandContext& ctx, const SaleRequest& request, co
       request.device_id == "installment-plan" ? "installment" : request.payment_method.value_or("cash");
   logger->info("[create_sale_with_payment] Dispatching SaleCompleted notification for sale_id={}", sale_id);
   const auto started = std::chrono::steady_clock::now();
-  notify(ctx.services(), "sale.completed",
+  notify_owner(ctx.services(), "sale.completed",
          json::Value::object({{"sale_id", sale_id},
                               {"total", total},
                               {"items_count", items_count},
                               {"payment_method", method},
-                              {"currency", currency_code(ctx.db())},
+                              {"currency", shop_currency_code(ctx.db())},
                               {"cashier", user.name},
                               {"lines", json::Value(std::move(lines))}}));
   logger->info("[create_sale_with_payment] SaleCompleted dispatched in {}ms",
@@ -96,8 +81,8 @@ void send_sale_notifications(CommandContext& ctx, const SaleRequest& request, co
       "[create_sale_with_payment] Large discount detected for sale_id={}: {:.1f}% (amt={:.2f}), dispatching "
       "SaleLargeDiscount",
       sale_id, percent, discount);
-  notify(ctx.services(), "sale.large_discount",
-         json::Value::object({{"currency", currency_code(ctx.db())},
+  notify_owner(ctx.services(), "sale.large_discount",
+         json::Value::object({{"currency", shop_currency_code(ctx.db())},
                               {"cashier", user.name},
                               {"sale_id", sale_id},
                               {"discount_percent", percent},

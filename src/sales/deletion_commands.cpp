@@ -4,10 +4,12 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "checkout/sale_notifications.hpp"
 #include "db/statement.hpp"
 #include "history/remote_approvals.hpp"
 #include "sales/sale_deletion_approval.hpp"
 #include "sales/sale_deletion_store.hpp"
+#include "sales/sale_record.hpp"
 #include "sales/sales_commands.hpp"
 
 namespace pos::sales {
@@ -16,73 +18,15 @@ namespace {
 using commands::CommandAnswer;
 using commands::CommandContext;
 
-// A restored sale in the form every sales list answers: the five values the
-// restore sets, every other key null.
-struct RestoredSaleAnswer {
-  std::optional<std::int64_t> id;
-  std::string timestamp;
-  std::string device_id;
-  double total_amount = 0.0;
-  std::int32_t items_count = 0;
-  std::optional<std::string> payment_method;
-  std::optional<double> discount_amount;
-  std::optional<std::string> discount_type;
-  std::optional<double> tax_amount;
-  std::optional<double> included_tax_amount;
-  std::optional<double> amount_received;
-  std::optional<double> change_given;
-  std::optional<double> subtotal;
-  std::optional<double> tip_amount;
-  std::optional<std::string> customer_id;
-  std::optional<std::string> customer_name;
-  std::optional<std::int64_t> supplier_id;
-  std::optional<std::string> supplier_name;
-};
-POS_RECORD(RestoredSaleAnswer, "SaleRecord",
-           field("id", &RestoredSaleAnswer::id, optional),
-           field("timestamp", &RestoredSaleAnswer::timestamp, required),
-           field("device_id", &RestoredSaleAnswer::device_id, required),
-           field("total_amount", &RestoredSaleAnswer::total_amount, required),
-           field("items_count", &RestoredSaleAnswer::items_count, required),
-           field("payment_method", &RestoredSaleAnswer::payment_method, optional),
-           field("discount_amount", &RestoredSaleAnswer::discount_amount, optional),
-           field("discount_type", &RestoredSaleAnswer::discount_type, optional),
-           field("tax_amount", &RestoredSaleAnswer::tax_amount, optional),
-           field("included_tax_amount", &RestoredSaleAnswer::included_tax_amount, optional),
-           field("amount_received", &RestoredSaleAnswer::amount_received, optional),
-           field("change_given", &RestoredSaleAnswer::change_given, optional),
-           field("subtotal", &RestoredSaleAnswer::subtotal, optional),
-           field("tip_amount", &RestoredSaleAnswer::tip_amount, optional),
-           field("customer_id", &RestoredSaleAnswer::customer_id, optional),
-           field("customer_name", &RestoredSaleAnswer::customer_name, optional),
-           field("supplier_id", &RestoredSaleAnswer::supplier_id, optional),
-           field("supplier_name", &RestoredSaleAnswer::supplier_name, optional));
-
-std::string currency_code(db::Database& db) {
-  auto guard = db.conn();
-  if (!guard) return "DZD";
-  const auto text = db::query_optional_row(**guard, "SELECT value FROM settings WHERE key = ?1", {"currency_code"},
-                                           db::read_text);
-  return text && *text ? **text : std::string("DZD");
-}
-
-void notify(commands::AppServices& app, std::string_view type, json::Value event) {
-  if (!app.dispatch_notification) {
-    log::target("app_lib")->debug("notifications: dispatch called before init — dropping event");
-    return;
-  }
-  app.dispatch_notification(type, event);
-}
-
 void announce_deletion(CommandContext& ctx, const DeletedSale& deleted, const std::string& deleted_by) {
-  const auto currency = currency_code(ctx.db());
+  const auto currency = checkout::shop_currency_code(ctx.db());
   const json::Value reason = deleted.deleted_reason ? json::Value(*deleted.deleted_reason) : json::Value();
-  notify(ctx.services(), "sale.refunded",
+  checkout::notify_owner(ctx.services(), "sale.refunded",
          json::Value::object({{"sale_id", deleted.original_sale_id},
                               {"total", deleted.total_amount},
                               {"currency", currency},
                               {"reason", reason}}));
-  notify(ctx.services(), "sale.void",
+  checkout::notify_owner(ctx.services(), "sale.void",
          json::Value::object({{"sale_id", deleted.original_sale_id},
                               {"total", deleted.total_amount},
                               {"currency", currency},
@@ -130,7 +74,9 @@ Result<CommandAnswer> restore_sale(CommandContext& ctx) {
   TRY(ctx.require_permission("sales.restore"));
   const auto user = TRY(ctx.require_permission("sales.view_all"));
   const auto restored = TRY(db_restore_sale(ctx.db(), deleted_sale_id, user.name, ctx.now()));
-  RestoredSaleAnswer answer;
+  // The form every sales list answers: the five values the restore sets,
+  // every other key null.
+  SaleRecord answer;
   answer.id = restored.id;
   answer.timestamp = restored.timestamp;
   answer.device_id = restored.device_id;

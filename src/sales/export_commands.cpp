@@ -31,7 +31,7 @@ Result<CommandAnswer> export_sales(CommandContext& ctx) {
   TRY(ctx.require_permission("sales.view_all"));
   ExportDays days{day_bound(start_date), day_bound(end_date)};
   return ctx.answer_from_pool(
-      [db = ctx.db(), days, file_path = std::move(file_path), passphrase = std::move(passphrase)]() -> Result<CommandAnswer> {
+      [db = ctx.db(), days, file_path = std::move(file_path), passphrase = std::move(passphrase)]() mutable -> Result<CommandAnswer> {
         const auto path = TRY(export_sales_file(db, backup::system_known_folders(), days, file_path, passphrase));
         return CommandAnswer(json::Value(backup::export_path_text(path)));
       },

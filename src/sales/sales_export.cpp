@@ -6,7 +6,8 @@
 
 #include "backup/export_path.hpp"
 #include "backup/xlsx_workbook.hpp"
-#include "sales/sales_export_store.hpp"
+#include "db/value_helpers.hpp"
+#include "sales/sale_pages_store.hpp"
 
 namespace pos::sales {
 namespace {
@@ -61,7 +62,7 @@ SalesFormats add_formats(lxw_workbook* workbook) {
   return f;
 }
 
-Result<void> write_sheet(lxw_workbook* workbook, const std::vector<ExportedSale>& sales) {
+Result<void> write_sheet(lxw_workbook* workbook, const std::vector<SaleRecord>& sales) {
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
   if (sheet == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
   const SalesFormats f = add_formats(workbook);
@@ -73,12 +74,13 @@ Result<void> write_sheet(lxw_workbook* workbook, const std::vector<ExportedSale>
   // Summed in cents so the total is exact, then shown in currency units.
   std::int64_t total_cents = 0;
   for (const auto& sale : sales) {
-    TRY(xlsx_check(worksheet_write_number(sheet, row, 0, static_cast<double>(sale.id), f.plain)));
+    const std::int64_t sale_cents = db::amount_to_cents(sale.total_amount);
+    TRY(xlsx_check(worksheet_write_number(sheet, row, 0, static_cast<double>(sale.id.value_or(0)), f.plain)));
     TRY(xlsx_check(worksheet_write_string(sheet, row, 1, sale.timestamp.c_str(), f.plain)));
     TRY(xlsx_check(worksheet_write_string(sheet, row, 2, sale.device_id.c_str(), f.plain)));
     TRY(xlsx_check(worksheet_write_number(sheet, row, 3, static_cast<double>(sale.items_count), f.plain)));
-    TRY(xlsx_check(worksheet_write_number(sheet, row, 4, static_cast<double>(sale.total_cents) / 100.0, f.money)));
-    total_cents += sale.total_cents;
+    TRY(xlsx_check(worksheet_write_number(sheet, row, 4, static_cast<double>(sale_cents) / 100.0, f.money)));
+    total_cents += sale_cents;
     ++row;
   }
   TRY(xlsx_check(worksheet_write_string(sheet, row, 3, "TOTAL", f.heading)));
@@ -102,9 +104,9 @@ std::optional<std::chrono::year_month_day> parse_calendar_date(std::string_view 
   return date;
 }
 
-Result<backup::Bytes> export_sales_xlsx(const db::Database& db, const ExportDays& days) {
-  std::vector<ExportedSale> kept;
-  for (auto& sale : TRY(read_paid_sales_newest_first(db))) {
+Result<backup::Bytes> export_sales_xlsx(db::Database& db, const ExportDays& days) {
+  std::vector<SaleRecord> kept;
+  for (auto& sale : TRY(db_get_all_sales(db))) {
     if (sale.timestamp.size() < 10) continue;
     const auto day = parse_calendar_date(std::string_view(sale.timestamp).substr(0, 10));
     if (day && in_range(*day, days)) kept.push_back(std::move(sale));
@@ -114,7 +116,7 @@ Result<backup::Bytes> export_sales_xlsx(const db::Database& db, const ExportDays
   return workbook.finish();
 }
 
-Result<std::filesystem::path> export_sales_file(const db::Database& db, const backup::KnownFolders& folders,
+Result<std::filesystem::path> export_sales_file(db::Database& db, const backup::KnownFolders& folders,
                                                 const ExportDays& days, std::string_view file_name,
                                                 std::string_view passphrase) {
   const backup::Bytes workbook = TRY(export_sales_xlsx(db, days));

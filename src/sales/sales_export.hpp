@@ -31,13 +31,13 @@ struct ExportDays {
 // sale whose timestamp does not begin with a day is left out. One sheet:
 // the headings "ID", "Date & Time", "Device", "Items Count", "Total Amount",
 // one row per sale and a closing row with "TOTAL" and the sum of the totals.
-Result<backup::Bytes> export_sales_xlsx(const db::Database& db, const ExportDays& days);
+Result<backup::Bytes> export_sales_xlsx(db::Database& db, const ExportDays& days);
 
 // The whole export: the workbook, enciphered with `passphrase`, written to
 // the export folder under `file_name` (a bare name ending in ".enc"). The
 // workbook and the container are made before the name is examined, so a
 // refused name writes nothing. Answers the full path.
-Result<std::filesystem::path> export_sales_file(const db::Database& db, const backup::KnownFolders& folders,
+Result<std::filesystem::path> export_sales_file(db::Database& db, const backup::KnownFolders& folders,
                                                 const ExportDays& days, std::string_view file_name,
                                                 std::string_view passphrase);
 

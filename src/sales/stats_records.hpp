@@ -8,21 +8,12 @@
 #include <string>
 
 #include "json/record.hpp"
+#include "sales/sale_record.hpp"
 
 namespace pos::sales {
 
-// Count, revenue and items of a set of paid sales, net of completed returns
-// where the operation says so.
-struct SalesTotals {
-  std::int64_t total_sales = 0;
-  double total_revenue = 0.0;
-  std::int64_t total_items = 0;
-  friend bool operator==(const SalesTotals&, const SalesTotals&) = default;
-};
-POS_RECORD(SalesTotals, "SalesTotals",
-           field("total_sales", &SalesTotals::total_sales, required),
-           field("total_revenue", &SalesTotals::total_revenue, required),
-           field("total_items", &SalesTotals::total_items, required));
+// SalesTotals (count, revenue and items of a set of paid sales) is the sale
+// pages' record.
 
 // Realized profit of a window and the share of its revenue whose cost is known.
 struct ProfitCoverage {

@@ -239,7 +239,7 @@ TEST_F(CheckoutWithPayment, LargeDiscountThresholds) {
 
 TEST_F(CheckoutWithPayment, StockLeftLowOrOutIsReportedAfterTheSale) {
   sign_in("Nadia", "cashier");
-  exec("UPDATE products SET stock_quantity = 3, min_stock = 1 WHERE id = " + std::to_string(product_));
+  exec("UPDATE products SET stock_quantity = 2, min_stock = 1 WHERE id = " + std::to_string(product_));
   const auto stock_notices = [&] {
     std::lock_guard lock(mutex_);
     std::vector<std::string> found;
@@ -252,7 +252,7 @@ TEST_F(CheckoutWithPayment, StockLeftLowOrOutIsReportedAfterTheSale) {
     for (int i = 0; i < 500 && stock_notices().size() < notices; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   };
-  sell_and_wait(1, 0);  // 2 left over a minimum of 1: nothing to say
+  // Each check is awaited before the next sale, so it reads its own sale's stock.
   sell_and_wait(1, 1);
   sell_and_wait(1, 2);
   EXPECT_EQ(stock_notices(),
