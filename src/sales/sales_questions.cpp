@@ -129,7 +129,9 @@ AssistantAnswer Answerer::margin() {
   struct Totals {
     double revenue, cost;
   };
-  // Revenue counts each sale once; the cost goes over the sales' lines.
+  // Revenue counts each sale once; the cost goes over the sales' lines. A
+  // voided line was never sold: its goods cost nothing here, as everywhere
+  // else in the figures.
   const auto totals =
       db::query_row(connection_,
                     "SELECT COALESCE((SELECT SUM(CASE WHEN s.total_amount_cents != 0 THEN s.total_amount_cents "
@@ -138,7 +140,8 @@ AssistantAnswer Answerer::margin() {
                     "COALESCE((SELECT SUM(si.quantity * COALESCE(p.cost_price_cents, "
                     "CAST(ROUND(COALESCE(p.cost_price, 0) * 100) AS INTEGER))) FROM sales s "
                     "LEFT JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.barcode = si.barcode "
-                    "WHERE s.payment_status='paid' AND s.timestamp >= datetime('now','-30 days')), 0) / 100.0",
+                    "WHERE s.payment_status='paid' AND s.timestamp >= datetime('now','-30 days') "
+                    "AND COALESCE(si.item_status, '') != 'voided'), 0) / 100.0",
                     {}, [](const db::Row& row) -> Result<Totals> {
                       return Totals{TRY(row.get_double(0)), TRY(row.get_double(1))};
                     })
@@ -156,6 +159,7 @@ AssistantAnswer Answerer::margin() {
       "JOIN sales s ON s.id = si.sale_id AND s.payment_status='paid' AND s.timestamp >= datetime('now','-30 days') "
       "JOIN products p ON p.barcode = si.barcode "
       "WHERE p.cost_price_cents > 0 AND si.unit_price_cents <= p.cost_price_cents "
+      "AND COALESCE(si.item_status, '') != 'voided' "
       "GROUP BY si.barcode ORDER BY COUNT(*) DESC LIMIT 1",
       {}, [](const db::Row& row) -> Result<LossRow> {
         return LossRow{TRY(row.get_text(0)), TRY(row.get_text(1)), TRY(row.get_int64(2))};

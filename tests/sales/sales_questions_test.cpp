@@ -176,6 +176,10 @@ TEST_F(SalesQuestions, PercentRoundsHalfAwayAndFractionalQuantitiesAreLeftOut) {
   EXPECT_EQ(ask("margin").answer, "Last 30d revenue 2, COGS 2, gross margin 0 (24%).");
   sell(100, 250);  // a loss: -150 %
   EXPECT_EQ(ask("margin").answer, "Last 30d revenue 1, COGS 2, gross margin -2 (-150%).");
+  // A voided line was never sold: neither its cost nor a below-cost count.
+  exec("INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, unit_price_cents, "
+       "subtotal, subtotal_cents, item_status) VALUES (1, 1, 'P', 'P', 5, 1, 100, 5, 500, 'voided')");
+  EXPECT_EQ(ask("margin").answer, "Last 30d revenue 1, COGS 2, gross margin -2 (-150%).");
 
   // A fractional quantity makes the sums real: the top product does not
   // answer and the product is left out of the stock-out risks.
