@@ -36,6 +36,12 @@
 #ifdef POS_HAVE_CHECKOUT_COMMANDS
 #include "checkout/checkout_commands.hpp"
 #endif
+#ifdef POS_HAVE_CUSTOMER_COMMANDS
+#include "customers/customer_commands.hpp"
+#endif
+#ifdef POS_HAVE_REGISTER_COMMANDS
+#include "register/register_commands.hpp"
+#endif
 #ifdef POS_HAVE_SALES_COMMANDS
 #include "backup/backup_commands.hpp"
 #include "sales/sales_commands.hpp"
@@ -90,6 +96,12 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #ifdef POS_HAVE_SALES_COMMANDS
   sales::register_sales_commands(table);
   backup::register_backup_commands(table);
+#endif
+#ifdef POS_HAVE_CUSTOMER_COMMANDS
+  customers::register_customer_commands(table);
+#endif
+#ifdef POS_HAVE_REGISTER_COMMANDS
+  register_shifts::register_register_commands(table);
 #endif
   return table;
 }
@@ -183,7 +195,8 @@ void run() {
                                   if (auto* hub = window_events->load()) hub->emit(name, payload);
                                 },
                             .dispatch_notification = {},
-                            .terminal_updates = std::make_shared<commands::BroadcastChannel>()},
+                            .terminal_updates = std::make_shared<commands::BroadcastChannel>(),
+                            .data_dir = folder},
       build_command_table(config));
   shell::BridgeOptions options;
   options.port = shell_port(database);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -68,6 +69,9 @@ struct AppServices {
   // Texts for the connected scanner and terminal clients ("RETURNS_UPDATED",
   // ...). Null drops them.
   std::shared_ptr<BroadcastChannel> terminal_updates;
+  // The shop's data folder (the database's folder), where the program keeps
+  // its own files such as keys. Tests that need it point it at a temp folder.
+  std::filesystem::path data_dir;
 
   std::chrono::system_clock::time_point now() const {
     return clock ? clock() : std::chrono::system_clock::now();

@@ -1,0 +1,7 @@
+#include "customers/customer_commands.hpp"
+
+namespace pos::customers {
+
+void register_voucher_commands(commands::CommandTable&) {}
+
+}  // namespace pos::customers
