@@ -278,10 +278,10 @@ int main() {
   {
     auto guard = must(database.conn(), "lock");
     const auto shift = must(db::query_row(*guard,
-                                          "SELECT CAST(julianday('now') - julianday(MAX(timestamp)) AS INTEGER) FROM sales",
+                                          "SELECT CAST((julianday('now') - julianday(MAX(timestamp))) * 1440 AS INTEGER) FROM sales",
                                           {}, db::read_int64),
                             "shift");
-    const auto days = "'+" + std::to_string(shift) + " days'";
+    const auto days = "'+" + std::to_string(shift) + " minutes'";
     for (const auto& sql : {"UPDATE sales SET timestamp = datetime(timestamp, " + days + ")",
                             "UPDATE returns SET created_at = datetime(created_at, " + days + "), updated_at = "
                             "datetime(updated_at, " + days + "), completed_at = datetime(completed_at, " + days + ")"})
