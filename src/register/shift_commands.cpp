@@ -21,7 +21,8 @@ Result<CommandAnswer> create_register_shift(CommandContext& ctx) {
   const auto opening_balance = TRY(ctx.arg<double>("openingBalance"));
   TRY(ctx.arg<std::string>("openedBy"));
   const auto user = TRY(ctx.require_permission("cash_drawer.open_close"));
-  return CommandAnswer(json::Value(TRY(db_create_register_shift(ctx.db(), shift_id, opened_at, opening_balance, user.name))));
+  const auto id = TRY(db_create_register_shift(ctx.db(), shift_id, opened_at, opening_balance, user.name));
+  return CommandAnswer(json::Value(id));
 }
 
 Result<CommandAnswer> get_active_register_shift(CommandContext& ctx) {

@@ -161,7 +161,9 @@ Result<void> add_sale_to_open_shift(db::Database& db, double amount, std::string
   return add_or_refuse(db, is_cash(method), false, amount);
 }
 
-Result<void> add_refund_to_open_shift(db::Database& db, double amount) { return add_or_refuse(db, false, true, amount); }
+Result<void> add_refund_to_open_shift(db::Database& db, double amount) {
+  return add_or_refuse(db, false, true, amount);
+}
 
 Result<void> db_record_post_commit_shift_sale_once(db::Database& db, std::int64_t job_id, std::int64_t sale_id,
                                                    std::int64_t entry_index) {

@@ -121,8 +121,9 @@ Result<ZReportRecord> db_generate_z_report(db::Database& db, std::string_view sh
       "VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, 1)",
       {z_number, shift_id, generated_at, generated_by, total, db::cents_to_amount(totals.total_tax_cents),
        db::cents_to_amount(totals.total_discount_cents), db::cents_to_amount(shift.refund_cents), voids, payment_json,
-       tax_breakdown_json, db::cents_to_amount(shift.opening_cents), db::cents_to_amount(shift.counted_cents.value_or(0)),
-       db::cents_to_amount(shift.difference_cents.value_or(0)), totals.sale_count}));
+       tax_breakdown_json, db::cents_to_amount(shift.opening_cents),
+       db::cents_to_amount(shift.counted_cents.value_or(0)), db::cents_to_amount(shift.difference_cents.value_or(0)),
+       totals.sale_count}));
   TRY(db::conn_execute(c,
                        "UPDATE register_shifts SET status = 'closed_final', closed_at = ?1, closed_by = ?2 "
                        "WHERE id = ?3",

@@ -59,8 +59,9 @@ class RegisterTest : public CommandsTest {
   // Opens shift `shift_id` at `opened_at` through the command.
   std::int64_t open_shift(const std::string& shift_id, double opening = 100.0,
                           const std::string& opened_at = "2026-03-01 09:00:00") {
+    const auto balance = json::json_value_to_text(json::Value(opening));
     const auto id = ok("create_register_shift", R"({"shiftId":")" + shift_id + R"(","openedAt":")" + opened_at +
-                                                    R"(","openingBalance":)" + json::json_value_to_text(json::Value(opening)) +
+                                                    R"(","openingBalance":)" + balance +
                                                     R"(,"openedBy":"someone else"})");
     return id.get_i64().value_or(-1);
   }

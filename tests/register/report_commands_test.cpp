@@ -101,7 +101,7 @@ TEST_F(ReportCommands, AnOpeningTimeWithAnOffsetOrUnreadableTextBoundsTheWindowA
 TEST_F(ReportCommands, ZReportFinalisesTheShiftAndNumbersRunAcrossShifts) {
   const auto user = sign_in("Amina", "admin");
   seed_day();
-  EXPECT_EQ(failure("generate_z_report", R"({"shiftId":"S-1"})").find("generatedBy") != std::string::npos, true);
+  EXPECT_NE(failure("generate_z_report", R"({"shiftId":"S-1"})").find("generatedBy"), std::string::npos);
   ok("close_register_shift", R"({"shiftId":"S-1","closedAt":"2026-03-01 10:30:00","closingBalance":318.5,)"
                              R"("closedBy":"x","notes":""})");
   const auto z = ok("generate_z_report", R"({"shiftId":"S-1","generatedBy":"Someone Else"})");

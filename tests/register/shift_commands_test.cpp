@@ -151,10 +151,10 @@ TEST_F(ShiftCommands, ClosingReconcilesTheCountedCashAgainstTheExpected) {
                           R"("reason":"float","timestamp":"2026-03-01T10:00:00"})");
   ok("add_cash_movement", R"({"movementId":"m2","shiftId":"S-1","movementType":"cash_out","amount":30,)"
                           R"("reason":"payout","timestamp":"2026-03-01T10:30:00"})");
-  EXPECT_EQ(failure("close_register_shift",
+  EXPECT_NE(failure("close_register_shift",
                     R"({"shiftId":"S-1","closedAt":"2026-03-01 18:00:00","closingBalance":349.999,"closedBy":"x"})")
-                .find("notes") != std::string::npos,
-            true);
+                .find("notes"),
+            std::string::npos);
 
   const auto summary = ok("close_register_shift", R"({"shiftId":"S-1","closedAt":"2026-03-01 18:00:00",)"
                                                   R"("closingBalance":349.999,"closedBy":"Someone","notes":" "})");
