@@ -2,6 +2,8 @@
 // and cancellation, with stock, reservations and payment rows read back.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "layaway_test_support.hpp"
 
 namespace pos::customers {
@@ -266,6 +268,30 @@ TEST_F(Layaways, ACheckoutCannotSellUnitsHeldForALayaway) {
   const auto sold = sale(2);
   ASSERT_EQ(sold.rfind("ERR", 0), std::string::npos) << sold;
   EXPECT_EQ(stock("A"), 0);
+}
+
+TEST_F(Layaways, ConcurrentCreationsShareTheLastUnitsAndNeverATicket) {
+  add_product("A", 3);
+  sign_in("Nadia", "admin");
+  std::vector<std::future<std::string>> calls;
+  for (int i = 0; i < 8; ++i) {
+    calls.push_back(std::async(std::launch::async, [this] {
+      return call_text("layaway_create", create_body(R"([{"barcode":"A","quantity":1}])", 500, 100));
+    }));
+  }
+  int refused = 0;
+  for (auto& c : calls) {
+    const auto answer = c.get();
+    if (answer.rfind("ERR", 0) == 0) {
+      ++refused;
+      EXPECT_EQ(answer.rfind("ERR: Invalid parameter name: Insufficient available stock for 'A': 0 available", 0), 0u)
+          << answer;
+    }
+  }
+  EXPECT_EQ(refused, 5);
+  EXPECT_EQ(reserved("A"), 3);
+  EXPECT_EQ(scalar_int("SELECT COUNT(DISTINCT ticket_number) FROM layaway_orders WHERE ticket_number BETWEEN 1 AND 3"), 3);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM layaway_payments"), 3);
 }
 
 TEST_F(Layaways, ListsNewestFirstWithAnExactStatusMatch) {
