@@ -55,11 +55,22 @@ Result<std::optional<std::int64_t>> find_electronics_id_for_transition(db::Conne
   return std::optional<std::int64_t>(ids.front());
 }
 
-Result<std::optional<std::int64_t>> mark_electronics_sold(db::Connection& connection,
-                                                          std::optional<std::string_view> barcode,
-                                                          std::optional<std::string_view> serial,
-                                                          std::optional<std::string_view> imei,
-                                                          std::string_view sold_at) {
+namespace {
+
+// One lifecycle step of a unit found by its identifiers: the guarded status
+// change, the product's 0-or-1 stock, and the audit row.
+struct Transition {
+  std::string_view status;       // "sold" or "returned"
+  std::string_view stamp_column; // the column stamped with the time
+  std::int64_t stock_after;      // the product's stock once the unit moved
+  std::string_view actor;
+  Error (*refusal)(std::int64_t id);
+};
+
+Result<std::optional<std::int64_t>> apply_transition(db::Connection& connection, const Transition& step,
+                                                     std::optional<std::string_view> barcode,
+                                                     std::optional<std::string_view> serial,
+                                                     std::optional<std::string_view> imei, std::string_view at) {
   const auto id = TRY(find_electronics_id_for_transition(connection, barcode, serial, imei));
   if (!id) return id;
   struct Item {
@@ -71,29 +82,46 @@ Result<std::optional<std::int64_t>> mark_electronics_sold(db::Connection& connec
                                       [](const db::Row& row) -> Result<Item> {
                                         return Item{TRY(row.get_int64(0)), TRY(row.get_optional_text(1))};
                                       }));
-  std::string when(phone::trim_unicode(sold_at));
+  std::string when(phone::trim_unicode(at));
   if (when.empty()) when = phone::utc_now_rfc3339();
-  const auto changed = TRY(db::conn_execute(connection,
-                                            "UPDATE electronics_register SET lifecycle_status='sold', sold_at=?1, "
-                                            "version=version+1, updated_at=?1 WHERE id=?2 AND version=?3 AND "
-                                            "deleted_at IS NULL",
-                                            {when, *id, item.version}));
-  if (changed != 1)
-    return phone::refuse(fmt::format("electronics {} sold transition failed (already sold or concurrent update)", *id));
+  // The column name comes from the fixed steps below, never from input.
+  const auto changed = TRY(db::conn_execute(
+      connection,
+      fmt::format("UPDATE electronics_register SET lifecycle_status=?4, {}=?1, version=version+1, updated_at=?1 "
+                  "WHERE id=?2 AND version=?3 AND deleted_at IS NULL",
+                  step.stamp_column),
+      {when, *id, item.version, step.status}));
+  if (changed != 1) return std::unexpected(step.refusal(*id));
   const std::string product(phone::trim_unicode(item.product_barcode.value_or("")));
   if (!product.empty())
-    TRY(db::conn_execute(connection, "UPDATE products SET stock_quantity=?1 WHERE barcode=?2", {0, product}));
+    TRY(db::conn_execute(connection, "UPDATE products SET stock_quantity=?1 WHERE barcode=?2",
+                         {step.stock_after, product}));
   json::Object request;
   request.set("barcode", text_or_null(barcode));
   request.set("serial", text_or_null(serial));
   request.set("imei", text_or_null(imei));
-  request.set("sold_at", json::Value(when));
+  request.set(std::string(step.stamp_column), json::Value(when));
   json::Object result;
   result.set("id", json::Value(*id));
-  result.set("lifecycle_status", json::Value("sold"));
-  TRY(write_electronics_audit(connection, *id, "sold", ElectronicsActor{"system", "Sale Transaction"}, std::nullopt,
-                              json::Value(std::move(request)), json::Value(std::move(result)), std::nullopt));
+  result.set("lifecycle_status", json::Value(step.status));
+  TRY(write_electronics_audit(connection, *id, step.status, ElectronicsActor{"system", std::string(step.actor)},
+                              std::nullopt, json::Value(std::move(request)), json::Value(std::move(result)),
+                              std::nullopt));
   return id;
+}
+
+}  // namespace
+
+Result<std::optional<std::int64_t>> mark_electronics_sold(db::Connection& connection,
+                                                          std::optional<std::string_view> barcode,
+                                                          std::optional<std::string_view> serial,
+                                                          std::optional<std::string_view> imei,
+                                                          std::string_view sold_at) {
+  static constexpr Transition kSold{"sold", "sold_at", 0, "Sale Transaction", [](std::int64_t id) {
+    return phone::refuse(fmt::format("electronics {} sold transition failed (already sold or concurrent update)", id))
+        .error();
+  }};
+  return apply_transition(connection, kSold, barcode, serial, imei, sold_at);
 }
 
 Result<std::optional<std::int64_t>> mark_electronics_returned(db::Connection& connection,
@@ -101,41 +129,10 @@ Result<std::optional<std::int64_t>> mark_electronics_returned(db::Connection& co
                                                               std::optional<std::string_view> serial,
                                                               std::optional<std::string_view> imei,
                                                               std::string_view returned_at) {
-  const auto id = TRY(find_electronics_id_for_transition(connection, barcode, serial, imei));
-  if (!id) return id;
-  struct Item {
-    std::int64_t version;
-    std::optional<std::string> product_barcode;
-  };
-  const auto item = TRY(db::query_row(connection,
-                                      "SELECT version, product_barcode FROM electronics_register WHERE id = ?1", {*id},
-                                      [](const db::Row& row) -> Result<Item> {
-                                        return Item{TRY(row.get_int64(0)), TRY(row.get_optional_text(1))};
-                                      }));
-  std::string when(phone::trim_unicode(returned_at));
-  if (when.empty()) when = phone::utc_now_rfc3339();
-  const auto changed = TRY(db::conn_execute(connection,
-                                            "UPDATE electronics_register SET lifecycle_status='returned', "
-                                            "returned_at=?1, version=version+1, updated_at=?1 WHERE id=?2 AND "
-                                            "version=?3 AND deleted_at IS NULL",
-                                            {when, *id, item.version}));
-  if (changed != 1)
-    return std::unexpected(db::invalid_parameter_error(fmt::format("electronics {} return transition failed", *id)));
-  const std::string product(phone::trim_unicode(item.product_barcode.value_or("")));
-  if (!product.empty())
-    TRY(db::conn_execute(connection, "UPDATE products SET stock_quantity=?1 WHERE barcode=?2", {1, product}));
-  json::Object request;
-  request.set("barcode", text_or_null(barcode));
-  request.set("serial", text_or_null(serial));
-  request.set("imei", text_or_null(imei));
-  request.set("returned_at", json::Value(when));
-  json::Object result;
-  result.set("id", json::Value(*id));
-  result.set("lifecycle_status", json::Value("returned"));
-  TRY(write_electronics_audit(connection, *id, "returned", ElectronicsActor{"system", "Return Transaction"},
-                              std::nullopt, json::Value(std::move(request)), json::Value(std::move(result)),
-                              std::nullopt));
-  return id;
+  static constexpr Transition kReturned{"returned", "returned_at", 1, "Return Transaction", [](std::int64_t id) {
+    return db::invalid_parameter_error(fmt::format("electronics {} return transition failed", id));
+  }};
+  return apply_transition(connection, kReturned, barcode, serial, imei, returned_at);
 }
 
 Result<bool> reverse_electronics_returned(db::Connection& connection, std::int64_t electronics_id,
