@@ -19,9 +19,9 @@ struct VoucherCodeInput {
 };
 POS_RECORD(VoucherCodeInput, "VoucherCodeInput",
            field("code", &VoucherCodeInput::code, required),
-           field("serial", &VoucherCodeInput::serial, optional),
+           field("serial", &VoucherCodeInput::serial, default_value),
            field("face_value_cents", &VoucherCodeInput::face_value_cents, default_value),
-           field("expires_at", &VoucherCodeInput::expires_at, optional));
+           field("expires_at", &VoucherCodeInput::expires_at, default_value));
 
 struct VoucherImportInput {
   std::int64_t product_id = 0;
@@ -33,9 +33,9 @@ struct VoucherImportInput {
 POS_RECORD(VoucherImportInput, "VoucherImportInput",
            field("product_id", &VoucherImportInput::product_id, required),
            field("codes", &VoucherImportInput::codes, required),
-           field("label", &VoucherImportInput::label, optional),
+           field("label", &VoucherImportInput::label, default_value),
            field("cost_per_unit_cents", &VoucherImportInput::cost_per_unit_cents, default_value),
-           field("source", &VoucherImportInput::source, optional));
+           field("source", &VoucherImportInput::source, default_value));
 
 struct VoucherCode {
   std::optional<std::int64_t> id;
