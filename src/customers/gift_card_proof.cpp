@@ -17,9 +17,19 @@ std::unexpected<Error> refused() {
 
 }  // namespace
 
-Result<void> check_gift_card_proof(std::string_view presented_code_hash, std::string_view pin,
+Result<std::string> presented_code_hash(std::string_view code, const std::filesystem::path& data_dir) {
+  if (typed_gift_card_code(code).empty()) return refused();
+  auto hash = gift_card_code_hash(data_dir, code);
+  if (!hash) {
+    log::target("app_lib::database")->warn("Gift card code could not be checked: {}", hash.error().message);
+    return refused();
+  }
+  return hash;
+}
+
+Result<void> check_gift_card_proof(std::string_view presented_hash, std::string_view pin,
                                    std::string_view stored_code_hash, const std::string& stored_pin_hash) {
-  if (!constant_time_equal(presented_code_hash, stored_code_hash)) return refused();
+  if (!constant_time_equal(presented_hash, stored_code_hash)) return refused();
   if (stored_pin_hash.empty()) return {};
   if (db::trim_unicode(pin).empty()) return std::unexpected(db::invalid_parameter_error("Gift card PIN is required"));
   if (!accounts::verify_secret_argon2(pin, stored_pin_hash)) return refused();
@@ -37,13 +47,8 @@ Result<void> verify_gift_card_holder(db::Connection& connection, std::int64_t ca
                                         {card_id}, [](const db::Row& row) -> Result<Stored> {
                                           return Stored{TRY(row.get_text(0)), TRY(row.get_text(1))};
                                         }));
-  if (typed_gift_card_code(code).empty()) return refused();
-  const auto presented = gift_card_code_hash(data_dir, code);
-  if (!presented) {
-    log::target("app_lib::database")->warn("Gift card code could not be checked: {}", presented.error().message);
-    return refused();
-  }
-  return check_gift_card_proof(*presented, pin, stored.code_hash, stored.pin_hash);
+  const auto presented = TRY(presented_code_hash(code, data_dir));
+  return check_gift_card_proof(presented, pin, stored.code_hash, stored.pin_hash);
 }
 
 }  // namespace pos::customers

@@ -29,11 +29,10 @@ namespace {
 // The secrets are never read into an answer: both hash columns answer "".
 // Nullable texts read as "", so one old row never stops the list.
 constexpr std::string_view kCardColumns =
-    "SELECT id, code, '', '', " POS_GIFT_CENTS_SQL("initial_value") ", " POS_GIFT_CENTS_SQL(
-        "current_balance") ", currency, status, COALESCE(purchaser_name, ''), COALESCE(purchaser_contact, ''), "
-                           "COALESCE(recipient_name, ''), COALESCE(recipient_email, ''), COALESCE(message, ''), "
-                           "COALESCE(expires_at, ''), COALESCE(activated_at, ''), COALESCE(created_at, ''), "
-                           "COALESCE(updated_at, '') FROM gift_cards ";
+    "SELECT id, code, '', '', " POS_GIFT_CENTS_SQL("initial_value") ", " POS_GIFT_CENTS_SQL("current_balance")
+    ", currency, status, COALESCE(purchaser_name, ''), COALESCE(purchaser_contact, ''), "
+    "COALESCE(recipient_name, ''), COALESCE(recipient_email, ''), COALESCE(message, ''), COALESCE(expires_at, ''), "
+    "COALESCE(activated_at, ''), COALESCE(created_at, ''), COALESCE(updated_at, '') FROM gift_cards ";
 
 Result<GiftCard> read_card(const db::Row& row) {
   GiftCard card;
@@ -93,8 +92,8 @@ struct CardState {
 
 Result<CardState> read_card_state(db::Connection& connection, std::int64_t card_id) {
   return db::query_row(connection,
-                       "SELECT status, COALESCE(expires_at, ''), code_hash, COALESCE(pin_hash, ''), " POS_GIFT_CENTS_SQL(
-                           "current_balance") " FROM gift_cards WHERE id = ?1",
+                       "SELECT status, COALESCE(expires_at, ''), code_hash, COALESCE(pin_hash, ''), "
+                       POS_GIFT_CENTS_SQL("current_balance") " FROM gift_cards WHERE id = ?1",
                        {card_id}, [](const db::Row& row) -> Result<CardState> {
                          return CardState{TRY(row.get_text(0)), TRY(row.get_text(1)), TRY(row.get_text(2)),
                                           TRY(row.get_text(3)), TRY(row.get_int64(4))};
@@ -215,11 +214,14 @@ Result<double> redeem_gift_card_atomic(db::Database& db, const std::filesystem::
   const auto amount_cents = db::amount_to_cents(movement.amount);
   if (!positive_amount(movement.amount) || amount_cents < 1)
     return refuse("Gift card redemption amount must be positive");
+  // A wrong code is refused only once the card is known to exist, as the
+  // checkout does; the key is read before the connection is taken.
+  const auto presented = presented_code_hash(code, data_dir);
   auto guard = TRY(db.conn());
   auto& connection = *guard;
   const auto card = TRY(read_card_state(connection, movement.card_id));
   // The holder is proven before anything about the card is told or changed.
-  TRY(verify_gift_card_holder(connection, movement.card_id, code, pin, data_dir));
+  TRY(check_gift_card_proof(TRY(presented), pin, card.code_hash, card.pin_hash));
   if (card.status != "active") return refuse("Card is not active");
   switch (expiry_at(card.expires_at, now)) {
     case Expiry::Open:
@@ -284,8 +286,8 @@ Result<std::vector<GiftCardTransaction>> list_gift_card_transactions(db::Databas
   return db::query_rows(*guard,
                         "SELECT id, card_id, type, " POS_GIFT_CENTS_SQL("amount") ", " POS_GIFT_CENTS_SQL(
                             "balance_after") ", COALESCE(reference, ''), COALESCE(location, ''), "
-                                             "COALESCE(cashier, ''), COALESCE(created_at, '') FROM "
-                                             "gift_card_transactions WHERE card_id=?1 ORDER BY created_at DESC, id DESC",
+                        "COALESCE(cashier, ''), COALESCE(created_at, '') FROM gift_card_transactions "
+                        "WHERE card_id=?1 ORDER BY created_at DESC, id DESC",
                         {card_id}, read_movement);
 }
 

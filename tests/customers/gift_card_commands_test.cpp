@@ -93,6 +93,12 @@ TEST_F(GiftCardTest, IssuedCardsKeepNoSpendableSecretAndAnswerNone) {
   EXPECT_EQ(issue("7788", "", 5), "2");
   EXPECT_EQ(text_value("SELECT code || '|' || pin_hash FROM gift_cards WHERE id = 2"), "••••|");
   EXPECT_EQ(call_text("get_gift_card_by_hash", R"({"codeHash":"7788"})").find(R"("id":2)") != std::string::npos, true);
+
+  // Redeeming a card with a PIN takes the PIN as well as the code.
+  EXPECT_EQ(redeem("1", "5"), "ERR: Invalid parameter name: Gift card PIN is required");
+  EXPECT_EQ(movement("redeem_gift_card_atomic", "1", "5", R"(,"code":"GC-1234-5678-9012","pin":"0000")"),
+            "ERR: Invalid parameter name: Gift card verification failed");
+  EXPECT_EQ(movement("redeem_gift_card_atomic", "1", "5", R"(,"code":"GC-1234-5678-9012","pin":"4321")"), "45.0");
 }
 
 TEST_F(GiftCardTest, RedeemAndReloadMoveTheBalanceWithOneMovementAndAuditEach) {
