@@ -250,6 +250,10 @@ TEST_F(GiftCardTest, CheckoutSpendsACardOnlyForItsCodeAndPin) {
             "ERR: Invalid parameter name: Gift card PIN is required"},
            {R"(,"paymentMethod":"gift_card","giftCardId":1,"giftCardHash":"GC-9999-5678-9012","giftCardPin":"4321")",
             "ERR: Invalid parameter name: Gift card verification failed"},
+           {R"(,"paymentMethod":"gift_card","giftCardId":1,"giftCardHash":"GC-1234-5678-9012","giftCardPin":"4321",)"
+            R"("appliedGiftCardId":1,"appliedGiftCardHash":"GC-1234-5678-9012","appliedGiftCardPin":"1111",)"
+            R"("appliedGiftCardAmount":2)",
+            "ERR: Invalid parameter name: Conflicting gift card PINs"},
        })
     EXPECT_EQ(sale(c.tender), c.refusal) << c.tender;
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sales"), 0);
