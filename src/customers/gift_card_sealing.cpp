@@ -37,7 +37,7 @@ Result<void> seal_older_gift_card_codes(db::Connection& connection) {
     auto code_hash = TRY(gift_card_code_hash(data_dir, card.code));
     // Two older cards with the same printed code (or none) cannot both be
     // found by it; the later ones get a hash no typed code produces and must
-    // be issued again.
+    // be created again.
     const bool taken = typed_gift_card_code(card.code).empty() ||
                        TRY(db::query_row(connection,
                                          "SELECT EXISTS(SELECT 1 FROM gift_cards WHERE code_hash = ?1 AND id != ?2)",

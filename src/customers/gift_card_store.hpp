@@ -1,4 +1,4 @@
-// Gift cards (tables `gift_cards`, `gift_card_transactions`): issue, change,
+// Gift cards (tables `gift_cards`, `gift_card_transactions`): create, change,
 // delete, list, look up by the typed code, redeem and reload. A balance moves
 // only by a redemption or a reload, each with its movement row and an audit
 // entry in the same transaction.

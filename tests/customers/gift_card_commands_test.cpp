@@ -25,7 +25,7 @@ class GiftCardTest : public CheckoutTest {
     sign_in("Amal", "admin");
   }
 
-  std::string issue(const std::string& code, const std::string& pin, double value,
+  std::string create_card(const std::string& code, const std::string& pin, double value,
                     const std::string& expires_at = "") {
     return call_text("create_gift_card",
                      R"({"code":")" + code + R"(","codeHash":"ignored","pinHash":")" + pin +
@@ -50,8 +50,8 @@ class GiftCardTest : public CheckoutTest {
   }
 };
 
-TEST_F(GiftCardTest, IssuedCardsKeepNoSpendableSecretAndAnswerNone) {
-  const auto id = issue(kCode, "4321", 50);
+TEST_F(GiftCardTest, NewCardsKeepNoSpendableSecretAndAnswerNone) {
+  const auto id = create_card(kCode, "4321", 50);
   ASSERT_EQ(id, "1");
   const auto code_hash = customers::gift_card_code_hash(dir_.path(), kCode);
   ASSERT_TRUE(code_hash);
@@ -88,9 +88,9 @@ TEST_F(GiftCardTest, IssuedCardsKeepNoSpendableSecretAndAnswerNone) {
        })
     EXPECT_EQ(call_text("get_gift_card_by_hash", c.body), c.answer) << c.body;
 
-  EXPECT_EQ(issue(" GC-1234-5678-9012", "", 5), "ERR: UNIQUE constraint failed: gift_cards.code_hash");
-  EXPECT_EQ(issue("   ", "", 5), "ERR: Invalid parameter name: Gift card code is required");
-  EXPECT_EQ(issue("7788", "", 5), "2");
+  EXPECT_EQ(create_card(" GC-1234-5678-9012", "", 5), "ERR: UNIQUE constraint failed: gift_cards.code_hash");
+  EXPECT_EQ(create_card("   ", "", 5), "ERR: Invalid parameter name: Gift card code is required");
+  EXPECT_EQ(create_card("7788", "", 5), "2");
   EXPECT_EQ(text_value("SELECT code || '|' || pin_hash FROM gift_cards WHERE id = 2"), "••••|");
   EXPECT_EQ(call_text("get_gift_card_by_hash", R"({"codeHash":"7788"})").find(R"("id":2)") != std::string::npos, true);
 
@@ -102,7 +102,7 @@ TEST_F(GiftCardTest, IssuedCardsKeepNoSpendableSecretAndAnswerNone) {
 }
 
 TEST_F(GiftCardTest, RedeemAndReloadMoveTheBalanceWithOneMovementAndAuditEach) {
-  ASSERT_EQ(issue(kCode, "", 50), "1");
+  ASSERT_EQ(create_card(kCode, "", 50), "1");
   struct Step {
     std::string command;
     std::string amount;
@@ -158,10 +158,10 @@ TEST_F(GiftCardTest, RedeemAndReloadMoveTheBalanceWithOneMovementAndAuditEach) {
 
 TEST_F(GiftCardTest, ExpiryStopsRedemptionAndReload) {
   // The clock is pinned at 2026-03-01T10:00:00.250Z.
-  ASSERT_EQ(issue("PAST-0000-0001", "", 50, "2026-03-01T09:59:00+00:00"), "1");
-  ASSERT_EQ(issue("DATE-0000-0002", "", 50, "2026-12-31"), "2");
-  ASSERT_EQ(issue("OPEN-0000-0003", "", 50, ""), "3");
-  ASSERT_EQ(issue("EDGE-0000-0004", "", 50, "2026-03-01T11:00:00.250+01:00"), "4");
+  ASSERT_EQ(create_card("PAST-0000-0001", "", 50, "2026-03-01T09:59:00+00:00"), "1");
+  ASSERT_EQ(create_card("DATE-0000-0002", "", 50, "2026-12-31"), "2");
+  ASSERT_EQ(create_card("OPEN-0000-0003", "", 50, ""), "3");
+  ASSERT_EQ(create_card("EDGE-0000-0004", "", 50, "2026-03-01T11:00:00.250+01:00"), "4");
   struct Case {
     std::string id;
     std::string code;
@@ -185,7 +185,7 @@ TEST_F(GiftCardTest, ExpiryStopsRedemptionAndReload) {
 }
 
 TEST_F(GiftCardTest, PlainChangesNeverMoveTheBalanceAndDeletionTakesTheMovements) {
-  ASSERT_EQ(issue(kCode, "", 50), "1");
+  ASSERT_EQ(create_card(kCode, "", 50), "1");
   ASSERT_EQ(redeem("1", "10"), "40.0");
   EXPECT_EQ(call_text("update_gift_card", R"({"id":1,"currentBalance":40,"status":"blocked"})"), "null");
   EXPECT_EQ(card_state("1"), "blocked 4000");
@@ -232,7 +232,7 @@ TEST_F(GiftCardTest, OlderCardsAreSealedWhenTheDatabaseOpens) {
 
 TEST_F(GiftCardTest, CheckoutSpendsACardOnlyForItsCodeAndPin) {
   const auto product = insert_product("A", 1000, 20);
-  ASSERT_EQ(issue(kCode, "4321", 50), "1");
+  ASSERT_EQ(create_card(kCode, "4321", 50), "1");
   const auto sale = [&](const std::string& tender) {
     return call_text("create_sale_with_payment",
                      R"({"deviceId":"till-1","items":[{"sale_id":0,"product_id":)" + std::to_string(product) +
