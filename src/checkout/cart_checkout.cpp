@@ -43,10 +43,12 @@ Result<CommandAnswer> checkout_cart(CommandContext& ctx) {
   request.split_payments = TRY(ctx.arg<std::optional<std::vector<SplitPaymentAllocation>>>("splitPayments"));
   request.gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("giftCardId"));
   request.gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("giftCardHash"));
+  request.gift_card_pin = TRY(ctx.arg<std::optional<std::string>>("giftCardPin"));
   request.credit_customer_id = TRY(ctx.arg<std::optional<std::string>>("creditCustomerId"));
   request.credit_customer_name = TRY(ctx.arg<std::optional<std::string>>("creditCustomerName"));
   request.applied_gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("appliedGiftCardId"));
   request.applied_gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("appliedGiftCardHash"));
+  request.applied_gift_card_pin = TRY(ctx.arg<std::optional<std::string>>("appliedGiftCardPin"));
   request.applied_gift_card_amount = TRY(ctx.arg<std::optional<double>>("appliedGiftCardAmount"));
   const auto approval_request_id = TRY(ctx.arg<std::optional<std::string>>("approvalRequestId"));
 
@@ -58,6 +60,7 @@ Result<CommandAnswer> checkout_cart(CommandContext& ctx) {
     for (const auto& split : *request.split_payments)
       if (auto key = payment_method_permission(split.method)) TRY(ctx.require_permission(*key));
   request.cashier_id = user.id;
+  request.data_dir = ctx.services().data_dir;
 
   return shopping_carts().write([&](CartMap& carts) -> Result<CommandAnswer> {
     auto found = carts.find(request.device_id);

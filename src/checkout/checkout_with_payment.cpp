@@ -108,10 +108,12 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   r.split_payments = TRY(ctx.arg<std::optional<std::vector<SplitPaymentAllocation>>>("splitPayments"));
   r.gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("giftCardId"));
   r.gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("giftCardHash"));
+  r.gift_card_pin = TRY(ctx.arg<std::optional<std::string>>("giftCardPin"));
   r.credit_customer_id = TRY(ctx.arg<std::optional<std::string>>("creditCustomerId"));
   r.credit_customer_name = TRY(ctx.arg<std::optional<std::string>>("creditCustomerName"));
   r.applied_gift_card_id = TRY(ctx.arg<std::optional<std::int64_t>>("appliedGiftCardId"));
   r.applied_gift_card_hash = TRY(ctx.arg<std::optional<std::string>>("appliedGiftCardHash"));
+  r.applied_gift_card_pin = TRY(ctx.arg<std::optional<std::string>>("appliedGiftCardPin"));
   r.applied_gift_card_amount = TRY(ctx.arg<std::optional<double>>("appliedGiftCardAmount"));
   r.request_id = TRY(ctx.arg<std::optional<std::string>>("requestId"));
   r.batch_decrements = TRY(ctx.arg<std::optional<std::vector<BatchDecrement>>>("batchDecrements"));
@@ -183,6 +185,7 @@ Result<json::Value> create_sale_with_payment(CommandContext& ctx) {
   }
   r.pharmacist_license_number = *license;
   r.cashier_id = user.id;
+  r.data_dir = ctx.services().data_dir;
   r.phone_exchange_deal_actor_user_id = user.id;
   r.phone_exchange_deal_actor_name = user.name;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,11 +32,13 @@ struct SaleRequest {
   std::optional<double> tip_amount;                        // tipAmount
   std::optional<std::vector<SplitPaymentAllocation>> split_payments;  // splitPayments
   std::optional<std::int64_t> gift_card_id;                // giftCardId
-  std::optional<std::string> gift_card_hash;               // giftCardHash
+  std::optional<std::string> gift_card_hash;               // giftCardHash (the typed code)
+  std::optional<std::string> gift_card_pin;                // giftCardPin
   std::optional<std::string> credit_customer_id;           // creditCustomerId
   std::optional<std::string> credit_customer_name;         // creditCustomerName
   std::optional<std::int64_t> applied_gift_card_id;        // appliedGiftCardId
-  std::optional<std::string> applied_gift_card_hash;       // appliedGiftCardHash
+  std::optional<std::string> applied_gift_card_hash;       // appliedGiftCardHash (the typed code)
+  std::optional<std::string> applied_gift_card_pin;        // appliedGiftCardPin
   std::optional<double> applied_gift_card_amount;          // appliedGiftCardAmount
   std::optional<std::string> request_id;                   // requestId
   std::optional<std::vector<BatchDecrement>> batch_decrements;                       // batchDecrements
@@ -54,6 +57,8 @@ struct SaleRequest {
   std::optional<std::string> phone_exchange_deal_actor_name;       // phoneExchangeDealActorName
   std::optional<std::string> customer_id;                  // customerId
   std::optional<SaleTaxSnapshot> tax_snapshot;             // taxSnapshot
+  // The shop's data folder, whose key checks a gift card's code (not an argument).
+  std::filesystem::path data_dir;
 };
 
 }  // namespace pos::checkout

@@ -39,7 +39,7 @@ Result<TenderCharges> charges_of(const SaleRequest& request, std::string_view pa
   if (gift_cents > 0) {
     if (!request.applied_gift_card_id) return refuse("Applied gift card amount provided without a card id");
     TRY(add_gift_card_charge(charges.cards, *request.applied_gift_card_id, gift_cents,
-                             request.applied_gift_card_hash, "Applied gift card"));
+                             request.applied_gift_card_hash, "Applied gift card", request.applied_gift_card_pin));
   }
   // An empty list of splits settles as a single tender, as it does for the
   // sale row: otherwise a "credit" sale sent with an empty list would be
@@ -53,7 +53,7 @@ Result<TenderCharges> charges_of(const SaleRequest& request, std::string_view pa
     if (card_cents > 0) {
       if (!request.gift_card_id) return refuse("Gift card split payment requires a verified gift card");
       TRY(add_gift_card_charge(charges.cards, *request.gift_card_id, card_cents, request.gift_card_hash,
-                               "Gift card split payment"));
+                               "Gift card split payment", request.gift_card_pin));
     }
     return charges;
   }
@@ -61,7 +61,7 @@ Result<TenderCharges> charges_of(const SaleRequest& request, std::string_view pa
   if (method == "gift_card" && tender_due > 0) {
     if (!request.gift_card_id) return refuse("Gift card payment requires a verified gift card");
     TRY(add_gift_card_charge(charges.cards, *request.gift_card_id, tender_due, request.gift_card_hash,
-                             "Gift card payment"));
+                             "Gift card payment", request.gift_card_pin));
   } else if (method == "credit") {
     charges.credit_cents = tender_due;
   }
@@ -94,15 +94,25 @@ Result<void> charge_credit_account(db::Connection& connection, const SaleRequest
 }  // namespace
 
 Result<void> add_gift_card_charge(GiftCardCharges& charges, std::int64_t card_id, std::int64_t amount_cents,
-                                  const std::optional<std::string>& presented, std::string_view label) {
+                                  const std::optional<std::string>& presented, std::string_view label,
+                                  const std::optional<std::string>& pin) {
   const auto proof = presented ? db::trim_unicode(*presented) : std::string_view();
   if (proof.empty()) return refuse(fmt::format("{} requires a verified gift card hash", label));
-  auto [entry, inserted] = charges.try_emplace(card_id, GiftCardCharge{card_id, amount_cents, std::string(proof)});
+  const std::string typed_pin = pin.value_or("");
+  auto [entry, inserted] =
+      charges.try_emplace(card_id, GiftCardCharge{card_id, amount_cents, std::string(proof), typed_pin});
   if (inserted) return {};
   entry->second.amount_cents = saturating_add(entry->second.amount_cents, amount_cents);
   if (entry->second.presented != proof) {
     entry->second.presented.clear();
     return refuse("Conflicting gift card verification hashes");
+  }
+  if (!typed_pin.empty()) {
+    if (!entry->second.pin.empty() && entry->second.pin != typed_pin) {
+      entry->second.presented.clear();
+      return refuse("Conflicting gift card PINs");
+    }
+    entry->second.pin = typed_pin;
   }
   return {};
 }
@@ -122,7 +132,7 @@ Result<void> apply_stored_value_tenders(db::Connection& connection, const SaleRe
   for (const auto& [card_id, charge] : charges.cards) {
     if (charge.amount_cents < 1) continue;
     const auto card = TRY(read_gift_card_for_charge(connection, card_id));
-    TRY(customers::verify_gift_card_holder(connection, card_id, charge.presented));
+    TRY(customers::verify_gift_card_holder(connection, card_id, charge.presented, charge.pin, request.data_dir));
     TRY(redeem_gift_card(connection, card, charge.amount_cents, reference, now));
   }
   if (charges.credit_cents >= 1)

@@ -19,13 +19,16 @@ namespace pos::checkout {
 struct GiftCardCharge {
   std::int64_t card_id = 0;
   std::int64_t amount_cents = 0;
-  std::string presented;  // what the holder presented, trimmed
+  std::string presented;  // the code the holder typed, trimmed
+  std::string pin;        // the card's PIN as typed; empty when none was given
 };
 using GiftCardCharges = std::map<std::int64_t, GiftCardCharge>;
 
-// Adds one source (`label` names it in the refusal) to the charges.
+// Adds one source (`label` names it in the refusal) to the charges. Sources
+// naming one card must agree on its code and on its PIN where they give one.
 Result<void> add_gift_card_charge(GiftCardCharges& charges, std::int64_t card_id, std::int64_t amount_cents,
-                                  const std::optional<std::string>& presented, std::string_view label);
+                                  const std::optional<std::string>& presented, std::string_view label,
+                                  const std::optional<std::string>& pin = std::nullopt);
 
 // A card as a charge reads it.
 struct GiftCardForCharge {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -9,11 +10,21 @@
 
 namespace pos::customers {
 
-// Checks what the holder presented for card `card_id` (the code or the PIN
-// behind the card, as the checkout received it). The stored code hash is no
-// proof: a card lookup shows it to anyone at the till. Until the holder's
-// proof can be checked against what the card keeps at rest, every card is
-// refused with "Gift card verification failed".
-Result<void> verify_gift_card_holder(db::Connection& connection, std::int64_t card_id, std::string_view presented);
+// Checks what the holder presented for card `card_id`: the typed code must
+// hash (under the data key of `data_dir`) to the card's code hash, and a card
+// with a PIN needs that PIN. A wrong code or PIN, or a key that cannot be
+// read, is "Gift card verification failed"; a missing PIN is "Gift card PIN
+// is required"; an unknown card is the no-row failure.
+Result<void> verify_gift_card_holder(db::Connection& connection, std::int64_t card_id, std::string_view code,
+                                     std::string_view pin, const std::filesystem::path& data_dir);
+
+// The keyed hash of a typed code for the check below; a blank code or a key
+// that cannot be read is "Gift card verification failed".
+Result<std::string> presented_code_hash(std::string_view code, const std::filesystem::path& data_dir);
+
+// The same check against a code hash already computed and a card's stored
+// code hash and PIN hash.
+Result<void> check_gift_card_proof(std::string_view presented_hash, std::string_view pin,
+                                   std::string_view stored_code_hash, const std::string& stored_pin_hash);
 
 }  // namespace pos::customers
