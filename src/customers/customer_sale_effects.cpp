@@ -78,6 +78,14 @@ Result<void> record_attachment_events(db::Connection& connection, std::int64_t s
 
 }  // namespace
 
+Result<void> check_sale_effects_customer(db::Connection& connection, std::int64_t sale_id,
+                                         std::string_view customer_id) {
+  const auto earlier = TRY(earlier_effects(connection, sale_id));
+  if (earlier && earlier->customer_id != db::trim_unicode(customer_id))
+    return history::refuse("SALE_ALREADY_ATTACHED_TO_DIFFERENT_CUSTOMER");
+  return {};
+}
+
 std::int64_t loyalty_points_for_sale(std::int64_t total_cents, double rate, double multiplier) {
   const auto total = std::max<std::int64_t>(total_cents, 0);
   const double points = std::floor((static_cast<double>(total) / 100.0) * rate * multiplier);

@@ -21,6 +21,13 @@ namespace pos::customers {
 // 0..2^63−1; negative totals count as 0.
 std::int64_t loyalty_points_for_sale(std::int64_t total_cents, double rate, double multiplier);
 
+// For every operation that sets a sale's customer: once the sale's effects
+// were applied for one customer id (trimmed, compared exactly), any other id
+// is refused with "SALE_ALREADY_ATTACHED_TO_DIFFERENT_CUSTOMER". A sale
+// without effects passes.
+Result<void> check_sale_effects_customer(db::Connection& connection, std::int64_t sale_id,
+                                         std::string_view customer_id);
+
 // Inside the sale's transaction; answers the points awarded. Writes no audit
 // entry and no event. Refusals: "CUSTOMER_ID_REQUIRED", "CUSTOMER_NOT_FOUND",
 // "CUSTOMER_ID_NOT_UNIQUE", "SALE_ALREADY_ATTACHED_TO_DIFFERENT_CUSTOMER",

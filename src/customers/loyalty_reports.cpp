@@ -41,9 +41,25 @@ constexpr std::string_view kCustomerActivitySql =
     "SELECT customer_id,strftime('%Y-%m-%dT%H:%M:%SZ',MAX(julianday(created_at))) FROM loyalty_transactions "
     "GROUP BY customer_id";
 
-constexpr std::string_view kFilter =
-    "(?1 IS NULL OR customer_id=?1) AND (?2 IS NULL OR customer_name LIKE ?2 ESCAPE '\\' COLLATE NOCASE OR "
-    "reference LIKE ?2 ESCAPE '\\' COLLATE NOCASE OR transaction_type LIKE ?2 ESCAPE '\\' COLLATE NOCASE)";
+constexpr std::string_view kSearch =
+    "(?2 IS NULL OR customer_name LIKE ?2 ESCAPE '\\' COLLATE NOCASE OR reference LIKE ?2 ESCAPE '\\' COLLATE NOCASE "
+    "OR transaction_type LIKE ?2 ESCAPE '\\' COLLATE NOCASE)";
+
+// The same filter in fixed forms, so that a page of one customer walks that
+// customer's index and a cursor starts the walk where the last page ended
+// instead of testing every row: [with customer][with cursor].
+std::string page_sql(bool with_customer, bool with_cursor) {
+  return std::string(
+             "SELECT id,customer_id,customer_name,transaction_type,points,balance_after,reference,sale_id,reward_id,"
+             "created_at,created_by_name FROM loyalty_transactions WHERE ") +
+         (with_customer ? "customer_id=?1" : "?1 IS NULL") + " AND " + std::string(kSearch) + " AND " +
+         (with_cursor ? "(created_at,id) < (?3,?4)" : "?3 IS NULL") + " ORDER BY created_at DESC,id DESC LIMIT ?5";
+}
+
+std::string count_sql(bool with_customer) {
+  return std::string("SELECT COUNT(*) FROM loyalty_transactions WHERE ") +
+         (with_customer ? "customer_id=?1" : "?1 IS NULL") + " AND " + std::string(kSearch);
+}
 
 Result<LoyaltyTransactionRecord> read_loyalty_transaction_row(const db::Row& row) {
   return LoyaltyTransactionRecord{.id = TRY(row.get_text(0)),
@@ -129,11 +145,7 @@ Result<LoyaltyTransactionPage> list_loyalty_transactions(db::Connection& connect
   const auto search = trimmed_or_none(query.search);
   const auto pattern = search ? std::optional<std::string>(like_pattern(*search)) : std::nullopt;
   const auto limit = std::clamp<std::int64_t>(query.limit, 1, 200);
-  const std::string rows_sql =
-      "SELECT id,customer_id,customer_name,transaction_type,points,balance_after,reference,sale_id,reward_id,"
-      "created_at,created_by_name FROM loyalty_transactions WHERE " +
-      std::string(kFilter) +
-      " AND (?3 IS NULL OR created_at < ?3 OR (created_at=?3 AND id < ?4)) ORDER BY created_at DESC,id DESC LIMIT ?5";
+  const auto rows_sql = page_sql(customer.has_value(), query.before_created_at.has_value());
   LoyaltyTransactionPage page;
   page.transactions = TRY(db::query_rows(
       connection, rows_sql, {customer, pattern, query.before_created_at, query.before_id, limit + 1},
@@ -144,7 +156,7 @@ Result<LoyaltyTransactionPage> list_loyalty_transactions(db::Connection& connect
     page.next_before_id = page.transactions.back().id;
   }
   page.total_matching = TRY(db::query_row(
-      connection, "SELECT COUNT(*) FROM loyalty_transactions WHERE " + std::string(kFilter), {customer, pattern},
+      connection, count_sql(customer.has_value()), {customer, pattern},
       db::read_int64));
   return page;
 }

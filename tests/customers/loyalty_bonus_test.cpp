@@ -2,6 +2,7 @@
 // audit entry, and idempotency under the key; the record forms it answers.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
 
 #include "base/crypto_text.hpp"
@@ -104,6 +105,18 @@ TEST_F(LoyaltyBonus, SameKeyReplaysTheFirstRecordAndOtherRequestsAreRefused) {
        sha256_hex(R"({"customer_id":"C-2","points":5,"reference":"Thanks"})") +
        R"(', '{"id":"x","points":5.0}', '2026-01-01'))");
   EXPECT_EQ(bonus("C-2", 5, "Thanks", "broken"), "ERR: Invalid parameter name: LOYALTY_STORED_OPERATION_INVALID");
+}
+
+TEST_F(LoyaltyBonus, RacingCallsWithOneKeyApplyOnce) {
+  add_customer("C-1", "Amina", 0);
+  std::vector<std::future<std::string>> answers;
+  for (int i = 0; i < 8; ++i)
+    answers.push_back(std::async(std::launch::async, [this] { return bonus("C-1", 25, "Event day", "same"); }));
+  std::vector<std::string> texts;
+  for (auto& answer : answers) texts.push_back(answer.get());
+  for (const auto& text : texts) EXPECT_EQ(text, texts.front());
+  EXPECT_EQ(balance("C-1"), 25);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM loyalty_transactions"), 1);
 }
 
 TEST_F(LoyaltyBonus, RefusesTwinsAndBalancesThatWouldOverflow) {

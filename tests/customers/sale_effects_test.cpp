@@ -38,6 +38,7 @@ TEST_F(SaleEffects, PointsFollowRateAndTierReachedBeforeTheSale) {
   const Case cases[] = {
       {nullptr, 0, 1999, 19},                                                     // bronze, rounded down
       {nullptr, 600, 1000, 12},                                                   // silver 12.5
+      {nullptr, 490, 1000, 10},                                                   // tier of the balance before
       {nullptr, 5000, 1000, 20},                                                  // platinum
       {R"({"points_per_currency":2.5,"tier_multipliers":{"bronze":0}})", 0, 1000, 0},
       {R"({"enabled":false})", 0, 5000, 0},
@@ -93,6 +94,15 @@ TEST_F(SaleEffects, AppliedOncePerSaleAndNeverForAnotherCustomer) {
   EXPECT_EQ(scalar_int("SELECT total_orders FROM customers WHERE customer_id = 'C-1'"), 1);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM loyalty_transactions"), 1);
   EXPECT_EQ(scalar_text("SELECT customer_id FROM customer_sale_effects"), "C-1");  // stored trimmed
+  {
+    // The check that every customer-setting operation runs.
+    auto g = guard();
+    EXPECT_TRUE(customers::check_sale_effects_customer(*g, sale, " C-1 "));
+    EXPECT_TRUE(customers::check_sale_effects_customer(*g, sale + 1, "C-2"));  // no effects yet
+    const auto other = customers::check_sale_effects_customer(*g, sale, "C-2");
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().message, "Invalid parameter name: SALE_ALREADY_ATTACHED_TO_DIFFERENT_CUSTOMER");
+  }
 
   // The effects row and the ledger are append-only.
   auto g = guard();
