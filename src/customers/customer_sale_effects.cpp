@@ -7,7 +7,7 @@
 
 #include "accounts/audit_log_store.hpp"
 #include "customers/loyalty_config.hpp"
-#include "customers/loyalty_ledger.hpp"
+#include "customers/loyalty_ledger_store.hpp"
 #include "db/statement.hpp"
 #include "db/value_helpers.hpp"
 #include "history/business_events.hpp"

@@ -2,10 +2,10 @@
 // ledger page and figures, and attaching a customer to a recorded sale.
 #include "customers/customer_commands.hpp"
 #include "customers/customer_sale_effects.hpp"
-#include "customers/loyalty_bonus.hpp"
-#include "customers/loyalty_expiry.hpp"
-#include "customers/loyalty_reports.hpp"
-#include "customers/loyalty_rewards.hpp"
+#include "customers/loyalty_bonus_store.hpp"
+#include "customers/loyalty_expiry_store.hpp"
+#include "customers/loyalty_report_store.hpp"
+#include "customers/loyalty_reward_store.hpp"
 #include "json/json.hpp"
 
 namespace pos::customers {

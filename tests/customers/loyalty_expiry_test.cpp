@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/crypto_text.hpp"
-#include "customers/loyalty_expiry.hpp"
+#include "customers/loyalty_expiry_store.hpp"
 #include "customers/loyalty_records.hpp"
 #include "loyalty_test_support.hpp"
 

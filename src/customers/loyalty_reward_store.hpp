@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "customers/loyalty_ledger.hpp"
+#include "customers/loyalty_ledger_store.hpp"
 #include "customers/loyalty_records.hpp"
 #include "customers/loyalty_reward_rules.hpp"
 #include "db/connection.hpp"

@@ -1,4 +1,4 @@
-#include "customers/loyalty_ledger.hpp"
+#include "customers/loyalty_ledger_store.hpp"
 
 #include "base/crypto_text.hpp"
 #include "base/time_text.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "customers/loyalty_records.hpp"
-#include "customers/loyalty_reports.hpp"
+#include "customers/loyalty_report_store.hpp"
 #include "loyalty_test_support.hpp"
 
 namespace pos::test {

@@ -1,4 +1,4 @@
-#include "customers/loyalty_rewards.hpp"
+#include "customers/loyalty_reward_store.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "customers/loyalty_bonus.hpp"
+#include "customers/loyalty_bonus_store.hpp"
 
 #include <string>
 

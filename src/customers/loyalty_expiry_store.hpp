@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "customers/loyalty_ledger.hpp"
+#include "customers/loyalty_ledger_store.hpp"
 #include "customers/loyalty_points_sum.hpp"
 #include "customers/loyalty_records.hpp"
 #include "db/connection.hpp"

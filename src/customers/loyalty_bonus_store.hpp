@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "customers/loyalty_ledger.hpp"
+#include "customers/loyalty_ledger_store.hpp"
 #include "customers/loyalty_records.hpp"
 #include "db/connection.hpp"
 #include "db/database.hpp"

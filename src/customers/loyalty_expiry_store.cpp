@@ -1,4 +1,4 @@
-#include "customers/loyalty_expiry.hpp"
+#include "customers/loyalty_expiry_store.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "customers/loyalty_reports.hpp"
+#include "customers/loyalty_report_store.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "customers/loyalty_ledger.hpp"
+#include "customers/loyalty_ledger_store.hpp"
 #include "db/statement.hpp"
 #include "db/value_helpers.hpp"
 
