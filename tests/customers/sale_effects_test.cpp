@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "checkout/sale_transaction.hpp"
 #include "customers/customer_sale_effects.hpp"
 #include "db/transaction.hpp"
 #include "loyalty_test_support.hpp"
@@ -133,6 +134,34 @@ TEST_F(SaleEffects, RefusalsLeaveNothingBehind) {
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM customer_sale_effects"), 0);
   EXPECT_EQ(scalar_int("SELECT SUM(total_orders) FROM customers"), 0);
   EXPECT_EQ(apply(sale, "GONE", 1000), "10");
+}
+
+TEST_F(SaleEffects, ASaleRungUpWithItsCustomerEarnsInsideTheSale) {
+  add_customer("C-1", "Amina", 0);
+  exec("INSERT INTO products (barcode, name, price, price_cents, stock_quantity) VALUES ('T', 'Tea', 12.5, 1250, 10)");
+  checkout::SaleItem tea;
+  tea.product_id = scalar_int("SELECT id FROM products WHERE barcode = 'T'");
+  tea.barcode = "T";
+  tea.product_name = "Tea";
+  tea.quantity = 2;
+  tea.unit_price = 12.5;
+  tea.subtotal = 25.0;
+  checkout::SaleRequest request;
+  request.device_id = "till-1";
+  request.items = {tea};
+  request.cashier_id = owner_.id;
+  request.customer_id = " C-1 ";
+  const auto sale = checkout::record_sale(*db_, request);
+  ASSERT_TRUE(sale) << sale.error().message;
+  EXPECT_EQ(balance("C-1"), 25);
+  EXPECT_EQ(scalar_text("SELECT reference FROM loyalty_transactions WHERE sale_id = " + std::to_string(*sale)),
+            "Sale #" + std::to_string(*sale));
+  // Attaching the same customer afterwards answers the points of the sale and audits nothing.
+  EXPECT_EQ(call_text("attach_customer_effects_to_sale",
+                      R"({"saleId":)" + std::to_string(*sale) + R"(,"customerId":"C-1"})"),
+            "25");
+  EXPECT_EQ(balance("C-1"), 25);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'sale.customer_effects_attached'"), 0);
 }
 
 TEST_F(SaleEffects, AttachGivesTheSaleItsCustomerOnceWithEventAndAudit) {
