@@ -66,8 +66,8 @@ Result<bool> import_element(db::Connection& connection, const json::Value& eleme
   if (TRY(db::query_row(connection, "SELECT COUNT(*)>0 FROM loyalty_rewards WHERE id=?1", {id},
                         [](const db::Row& row) { return row.get_bool(0); })))
     return false;
-  // A plain insert: a reward the table refuses (a value that rounds to 0
-  // millionths, a product that does not exist) is quarantined with the
+  // A plain insert: a reward the table refuses (a product that does not
+  // exist) is quarantined with the
   // database's reason rather than ignored and counted as imported.
   TRY(db::conn_execute(connection,
                        "INSERT INTO loyalty_rewards(id,name,description,points_cost,reward_type,reward_value_micros,"

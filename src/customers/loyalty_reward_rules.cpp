@@ -26,7 +26,11 @@ bool is_reward_type(std::string_view type) {
 Result<std::int64_t> reward_value_to_micros(double value) {
   if (!std::isfinite(value) || value <= 0 || value > 1'000'000'000.0)
     return history::refuse("LOYALTY_REWARD_VALUE_INVALID");
-  return static_cast<std::int64_t>(std::round(value * 1'000'000.0));
+  // A value so small that it rounds to no millionth at all is no value: it is
+  // refused here rather than left to the table's check.
+  const auto micros = static_cast<std::int64_t>(std::round(value * 1'000'000.0));
+  if (micros < 1) return history::refuse("LOYALTY_REWARD_VALUE_INVALID");
+  return micros;
 }
 
 Result<void> validate_loyalty_reward_input(const LoyaltyRewardInput& input) {

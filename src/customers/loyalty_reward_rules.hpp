@@ -36,7 +36,8 @@ POS_RECORD(LoyaltyRewardInput, "LoyaltyRewardInput",
            field("max_redemptions", &LoyaltyRewardInput::max_redemptions, default_value));
 
 // The value in millionths, rounded half away from zero; the value must be
-// finite, above 0 and at most 1,000,000,000, else "LOYALTY_REWARD_VALUE_INVALID".
+// finite, above 0 and at most 1,000,000,000 and must come to at least one
+// millionth, else "LOYALTY_REWARD_VALUE_INVALID".
 Result<std::int64_t> reward_value_to_micros(double value);
 
 // The first failing rule as its code (carried as "Invalid parameter name: "

@@ -136,8 +136,8 @@ TEST_F(LoyaltyLegacyImport, ImportsRewardsAndQuarantinesThoseTheRulesOrTableRefu
   EXPECT_EQ(message(2), "Invalid parameter name: LOYALTY_REWARD_POINTS_INVALID");
   EXPECT_EQ(message(3), "FOREIGN KEY constraint failed");
   EXPECT_EQ(message(4), "Invalid parameter name: invalid loyalty reward");
-  // A value too small for a millionth is refused by the table, not counted as imported.
-  EXPECT_NE(message(5).find("CHECK constraint failed"), std::string::npos) << message(5);
+  // A value too small for a millionth is refused by the rules, not counted as imported.
+  EXPECT_EQ(message(5), "Invalid parameter name: LOYALTY_REWARD_VALUE_INVALID");
   EXPECT_EQ(scalar_text(*g, "SELECT status||'/'||imported_count||'/'||quarantined_count FROM loyalty_migration_state "
                             "WHERE migration_id='loyalty-rewards-v82'"),
             "completed_with_quarantine/2/4");
