@@ -64,14 +64,16 @@ Result<std::int64_t> db_apply_credit_transaction(db::Database& db, const CreditP
 
   if (n > 0 && account.status != "active") return refuse("Credit account is not active");
   if (n < 0 && account.status == "closed") return refuse("Credit account is closed");
+  // A sum past the 64-bit range lies beyond every floor and limit; where
+  // none stops it, it is refused, since the table could no longer hold it as
+  // whole cents.
   std::int64_t after = 0;
-  // A sum past the 64-bit range would no longer be a whole number of cents
-  // in the table.
-  if (__builtin_add_overflow(account.balance_cents, n, &after)) return refuse("Credit balance out of range");
+  const bool overflow = __builtin_add_overflow(account.balance_cents, n, &after);
   const bool floor_at_zero = credit_type_keeps_balance_non_negative(posting.type);
-  if (floor_at_zero && after < 0) return refuse("Credit payment exceeds current balance");
-  if (n > 0 && account.limit_cents > 0 && after > account.limit_cents)
+  if (floor_at_zero && (overflow ? n < 0 : after < 0)) return refuse("Credit payment exceeds current balance");
+  if (n > 0 && account.limit_cents > 0 && (overflow || after > account.limit_cents))
     return refuse(fmt::format("Exceeds credit limit ({})", two_decimals(account.limit_cents)));
+  if (overflow) return refuse("Credit balance out of range");
 
   const char* update = n > 0 ? kRaiseBalance : (floor_at_zero ? kLowerBalanceToZero : kLowerBalance);
   const auto changed = TRY(db::conn_execute(c, update, {n, credit_local_time_text(posting.now), posting.credit_id}));

@@ -138,11 +138,20 @@ TEST_F(StoreCreditCommands, ClosingKeepsTheLedgerAndIsAudited) {
   // credit commands and for the checkout alike.
   create("C-1", 0);
   EXPECT_NE(call_text("get_credit_by_customer", R"({"customerId":"C-1"})").find(R"("id":2,)"), std::string::npos);
-  auto g = guard();
-  const auto picked = select_customer_credit_balance(*g, "C-1");
-  ASSERT_TRUE(picked) << picked.error().message;
-  EXPECT_EQ(picked->id, 2);
-  EXPECT_EQ(picked->status, "active");
+  {
+    auto g = guard();
+    const auto picked = select_customer_credit_balance(*g, "C-1");
+    ASSERT_TRUE(picked) << picked.error().message;
+    EXPECT_EQ(picked->id, 2);
+    EXPECT_EQ(picked->status, "active");
+  }
+
+  // A closing stands only on the balance it was asked (and approved) for.
+  const auto moved_on = db_close_credit(*db_, 2, 999, test::kPinnedNow, {});
+  ASSERT_FALSE(moved_on);
+  EXPECT_EQ(moved_on.error().message,
+            "Invalid parameter name: Credit balance changed before this transaction could be applied");
+  EXPECT_EQ(text_value("SELECT status FROM customer_credits WHERE id = 2"), "active");
 }
 
 class StoreCreditApproval : public StoreCreditCommands {

@@ -95,6 +95,10 @@ TEST_F(StoreCreditPosting, AppliesEachMovementUnderTheAccountRules) {
       {"1.005 is just below 100.5 cents", 0, 0, "active", "apply_credit_transaction", "charge", "1.005", "", 100},
       {"a sum past 64 bits", 0, 9'000'000'000'000'000'000, "active", "apply_credit_transaction", "charge", "1e17",
        prefix + "Credit balance out of range", 9'000'000'000'000'000'000},
+      {"a sum past 64 bits against a limit", 50000, 9'000'000'000'000'000'000, "active", "apply_credit_transaction",
+       "charge", "1e17", prefix + "Exceeds credit limit (500.00)", 9'000'000'000'000'000'000},
+      {"a payment past 64 bits below", 0, -9'000'000'000'000'000'000, "active", "apply_credit_transaction",
+       "payment", "-1e17", prefix + "Credit payment exceeds current balance", -9'000'000'000'000'000'000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
