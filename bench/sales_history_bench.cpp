@@ -2,8 +2,10 @@
 // of three lines each and 20,000 returns, through the operations behind
 // `get_sales_page` and `get_sales_page_stats`, beside the same statements run
 // by hand on the same connection with the SQLite C API (prepared once, values
-// copied out of each row). Each figure is the median of 5 runs after one
-// warm-up; the ratio is operation / plain SQL.
+// copied out of each row). Then today's totals, the 30-day trend and the
+// 30-day realized profit beside the very statements each operation runs,
+// caught with SQLite's trace and run by hand. Each figure is the median of 5
+// runs after one warm-up; the ratio is operation / plain SQL.
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,7 +23,10 @@
 
 #include <unistd.h>
 
+#include "sales/profit_stats_store.hpp"
 #include "sales/sale_pages_store.hpp"
+#include "sales/sales_stats_store.hpp"
+#include "sales/sales_trend_store.hpp"
 #include "sales/sale_rows.hpp"
 #include "sales_history_seed.hpp"
 #include "schema/init_schema.hpp"
@@ -144,6 +150,49 @@ void print_plan(sqlite3* db, const std::string& sql) {
   sqlite3_finalize(s);
 }
 
+// The statements an operation runs, with their values written in, caught
+// with SQLite's statement trace while it runs once.
+std::vector<std::string> statements_of(db::Database& database, const std::function<void()>& operation) {
+  std::vector<std::string> caught;
+  {
+    auto guard = must(database.conn(), "lock");
+    sqlite3_trace_v2(
+        guard->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) -> int {
+          if (char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+            sqlite3_free(text);
+          }
+          return 0;
+        },
+        &caught);
+  }
+  operation();
+  auto guard = must(database.conn(), "lock");
+  sqlite3_trace_v2(guard->handle(), 0, nullptr, nullptr);
+  return caught;
+}
+
+// Steps every row of the statements and copies each column out, as a
+// hand-written reader would.
+std::size_t run_plain(const std::vector<std::unique_ptr<RawStatement>>& statements) {
+  std::size_t cells = 0;
+  for (const auto& statement : statements) {
+    auto* s = statement->run({});
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        switch (sqlite3_column_type(s, i)) {
+          case SQLITE_INTEGER: cells += sqlite3_column_int64(s, i) != 0; break;
+          case SQLITE_FLOAT: cells += sqlite3_column_double(s, i) != 0; break;
+          case SQLITE_TEXT: cells += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i))).size() > 0; break;
+          default: break;
+        }
+      }
+    }
+  }
+  return cells;
+}
+
 void report(const char* what, std::pair<double, double> ms, const std::string& detail) {
   std::printf("%-44s operation %9.3f ms   plain SQL %9.3f ms   ratio %.3f   (%s)\n", what, ms.first, ms.second,
               ms.first / ms.second, detail.c_str());
@@ -223,6 +272,53 @@ int main() {
     if (figures.total_revenue != static_cast<double>(plain_cents) / 100.0) die(std::string("different totals for ") + c.name);
     report((std::string("  totals of the same filter")).c_str(), stats_ms,
            std::to_string(figures.total_sales) + " sales, revenue " + std::to_string(figures.total_revenue));
+  }
+  // The figures look at today and the last 30 days: move the whole history
+  // so that its last sale is now (returns with it).
+  {
+    auto guard = must(database.conn(), "lock");
+    const auto shift = must(db::query_row(*guard,
+                                          "SELECT CAST((julianday('now') - julianday(MAX(timestamp))) * 1440 AS INTEGER) FROM sales",
+                                          {}, db::read_int64),
+                            "shift");
+    const auto days = "'+" + std::to_string(shift) + " minutes'";
+    for (const auto& sql : {"UPDATE sales SET timestamp = datetime(timestamp, " + days + ")",
+                            "UPDATE returns SET created_at = datetime(created_at, " + days + "), updated_at = "
+                            "datetime(updated_at, " + days + "), completed_at = datetime(completed_at, " + days + ")"})
+      must(db::conn_execute_no_params(*guard, sql), "move the history");
+  }
+  struct Figure {
+    const char* name;
+    std::function<std::string()> run;  // answers a short summary
+  };
+  const std::vector<Figure> figures = {
+      {"today's totals",
+       [&] {
+         const auto t = must(sales::db_get_today_stats(database), "today");
+         return std::to_string(t.total_sales) + " sales";
+       }},
+      {"trend of 30 days",
+       [&] { return std::to_string(must(sales::db_get_sales_trend(database, 30), "trend").size()) + " days"; }},
+      {"realized profit of 30 days",
+       [&] {
+         const auto p = must(sales::db_get_realized_profit_stats(database, 30), "profit");
+         return std::to_string(p.total_sales) + " sales";
+       }},
+  };
+  for (const auto& figure : figures) {
+    std::string summary;
+    const auto sql = statements_of(database, [&] { summary = figure.run(); });
+    std::vector<std::unique_ptr<RawStatement>> plain;
+    {
+      auto guard = must(database.conn(), "lock");
+      for (const auto& text : sql) plain.push_back(std::make_unique<RawStatement>(guard->handle(), text));
+    }
+    const auto ms = medians([&] { figure.run(); },
+                            [&] {
+                              auto guard = must(database.conn(), "lock");
+                              run_plain(plain);
+                            });
+    report(figure.name, ms, summary + ", " + std::to_string(sql.size()) + " statements");
   }
   std::filesystem::remove_all(folder);
   return 0;

@@ -125,18 +125,14 @@ std::string net_line_revenue_sql(std::string_view filter) {
 
 std::string completed_returns_sql(std::string_view filter) {
   const std::string refund = refund_cents_sql("r");
-  const std::string unit_cost = fmt::format("COALESCE(ri.unit_cost_cents, {}, 0)", product_cost_cents_sql("p"));
+  const std::string unit_cost = returned_unit_cost_cents_sql("r", "p");
   return fmt::format(
       "SELECT COALESCE(SUM({0}), 0), COALESCE(SUM(CASE WHEN {1} > 0 THEN {0} ELSE 0 END), 0), "
       "COALESCE(SUM(CASE WHEN {1} > 0 THEN MAX(0, {0} - ({1} * COALESCE(r.quantity, 0))) ELSE 0 END), 0), "
       "COALESCE(SUM(CASE WHEN {1} <= 0 THEN {0} ELSE 0 END), 0) "
-      "FROM returns r "
-      "LEFT JOIN (SELECT si.sale_id, si.barcode, MAX({2}) AS unit_cost_cents FROM sale_items si "
-      "LEFT JOIN products p2 ON si.product_id = p2.id WHERE COALESCE(si.item_status, '') <> 'voided' "
-      "GROUP BY si.sale_id, si.barcode) ri ON ri.sale_id = r.original_sale_id AND ri.barcode = r.product_barcode "
-      "LEFT JOIN products p ON p.barcode = r.product_barcode "
-      "WHERE {3} {4}",
-      refund, unit_cost, sale_item_cost_cents_sql("p2"), counted_return_condition(), filter);
+      "FROM returns r LEFT JOIN products p ON p.barcode = r.product_barcode "
+      "WHERE {2} {3}",
+      refund, unit_cost, counted_return_condition(), filter);
 }
 
 Result<ProfitCoverage> db_get_realized_profit_stats(db::Database& db, std::int32_t days) {

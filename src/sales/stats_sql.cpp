@@ -31,18 +31,22 @@ std::string return_date_sql(std::string_view r) {
                      r);
 }
 
+std::string returned_unit_cost_cents_sql(std::string_view r, std::string_view p) {
+  return fmt::format(
+      "COALESCE((SELECT MAX({2}) FROM sale_items si LEFT JOIN products p2 ON si.product_id = p2.id "
+      "WHERE si.sale_id = {0}.original_sale_id AND si.barcode = {0}.product_barcode "
+      "AND COALESCE(si.item_status, '') <> 'voided'), {1}, 0)",
+      r, product_cost_cents_sql(p), sale_item_cost_cents_sql("p2"));
+}
+
 Result<std::int64_t> sum_completed_returns(db::Connection& connection, std::string_view start, std::string_view end) {
   const std::string refund = refund_cents_sql("r");
   const std::string sql = fmt::format(
-      "SELECT COALESCE(SUM(MAX(0, {0} - COALESCE(ri.unit_cost_cents, {1}, 0) * COALESCE(r.quantity, 0))), 0) "
-      "FROM returns r "
-      "LEFT JOIN (SELECT si.sale_id, si.barcode, MAX({2}) AS unit_cost_cents FROM sale_items si "
-      "LEFT JOIN products p2 ON si.product_id = p2.id WHERE COALESCE(si.item_status, '') <> 'voided' "
-      "GROUP BY si.sale_id, si.barcode) ri ON ri.sale_id = r.original_sale_id AND ri.barcode = r.product_barcode "
-      "LEFT JOIN products p ON p.barcode = r.product_barcode "
+      "SELECT COALESCE(SUM(MAX(0, {0} - {1} * COALESCE(r.quantity, 0))), 0) "
+      "FROM returns r LEFT JOIN products p ON p.barcode = r.product_barcode "
       "WHERE UPPER(COALESCE(r.status, '')) = 'COMPLETED' AND {0} > 0 "
-      "AND datetime({3}) >= datetime(?1) AND datetime({3}) < datetime(?2)",
-      refund, product_cost_cents_sql("p"), sale_item_cost_cents_sql("p2"), return_date_sql("r"));
+      "AND datetime({2}) >= datetime(?1) AND datetime({2}) < datetime(?2)",
+      refund, returned_unit_cost_cents_sql("r", "p"), return_date_sql("r"));
   return db::query_row(connection, sql, {start, end}, db::read_int64);
 }
 

@@ -23,6 +23,13 @@ std::string refund_cents_sql(std::string_view return_alias);
 // A return's effective date text; NULL when all three are missing or empty.
 std::string return_date_sql(std::string_view return_alias);
 
+// The unit cost a return of alias r takes back: the highest cost of the
+// non-voided lines of its original sale that carry the returned barcode,
+// else the current cost of the product with that barcode (alias p), else 0.
+// Read per return through the sale-line index, so a figure over a few
+// returns never groups every sale line of the shop.
+std::string returned_unit_cost_cents_sql(std::string_view return_alias, std::string_view product_alias);
+
 // What completed returns dated in [start, end) took back of the profit, in
 // cents: refund less the goods' cost, each return floored at 0.
 Result<std::int64_t> sum_completed_returns(db::Connection& connection, std::string_view start, std::string_view end);

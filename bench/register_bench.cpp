@@ -1,0 +1,194 @@
+// The X report of a shift that took 20,000 paid sales, each with a tax
+// summary and two tax lines (plus 2,000 unpaid sales in the same window),
+// through `db_generate_x_report`, beside its two statements over the sales
+// run by hand on the same connection with the SQLite C API (prepared once,
+// values copied out of each row). Each figure is the median of 5 runs after
+// one warm-up; the ratio is operation / plain SQL.
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "db/statement.hpp"
+#include "register/report_clock.hpp"
+#include "register/shift_store.hpp"
+#include "register/x_report.hpp"
+#include "schema/init_schema.hpp"
+
+namespace {
+
+using namespace pos;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "%s\n", what.c_str());
+  std::exit(1);
+}
+
+template <class T>
+T must(Result<T> result, const char* what) {
+  if (!result) die(std::string(what) + ": " + result.error().message);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+double millis_of(const std::function<void()>& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::pair<double, double> medians(const std::function<void()>& operation, const std::function<void()>& plain) {
+  operation();
+  plain();
+  std::vector<double> a, b;
+  for (int i = 0; i < kRuns; ++i) {
+    a.push_back(millis_of(operation));
+    b.push_back(millis_of(plain));
+  }
+  std::ranges::sort(a);
+  std::ranges::sort(b);
+  return {a[kRuns / 2], b[kRuns / 2]};
+}
+
+void report(const char* what, std::pair<double, double> ms, const std::string& detail) {
+  std::printf("%-44s operation %9.3f ms   plain SQL %9.3f ms   ratio %.3f   (%s)\n", what, ms.first, ms.second,
+              ms.first / ms.second, detail.c_str());
+}
+
+class RawStatement {
+ public:
+  RawStatement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
+  }
+  ~RawStatement() { sqlite3_finalize(statement_); }
+  RawStatement(const RawStatement&) = delete;
+  RawStatement& operator=(const RawStatement&) = delete;
+
+  sqlite3_stmt* run(const std::string& start, const std::string& end) {
+    sqlite3_reset(statement_);
+    sqlite3_bind_text(statement_, 1, start.data(), static_cast<int>(start.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement_, 2, end.data(), static_cast<int>(end.size()), SQLITE_TRANSIENT);
+    return statement_;
+  }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+constexpr const char* kTotalsSql =
+    "SELECT COALESCE(SUM(CASE WHEN sts.sale_id IS NOT NULL THEN sts.total_tax_cents + sts.fiscal_charge_cents "
+    "WHEN s.tax_amount_cents != 0 OR s.tax_amount = 0 THEN s.tax_amount_cents "
+    "ELSE CAST(ROUND(COALESCE(s.tax_amount, 0) * 100) AS INTEGER) END), 0), "
+    "COALESCE(SUM(CASE WHEN s.discount_amount_cents != 0 OR s.discount_amount = 0 THEN s.discount_amount_cents "
+    "ELSE CAST(ROUND(COALESCE(s.discount_amount, 0) * 100) AS INTEGER) END), 0), COUNT(*) "
+    "FROM sales s LEFT JOIN sale_tax_summaries sts ON sts.sale_id = s.id "
+    "WHERE s.payment_status = 'paid' AND datetime(s.timestamp) >= datetime(?1) "
+    "AND datetime(s.timestamp) <= datetime(?2)";
+
+constexpr const char* kBreakdownSql =
+    "SELECT stl.name, stl.rate, stl.inclusive, stl.kind, SUM(stl.taxable_amount_cents), SUM(stl.tax_amount_cents) "
+    "FROM sale_tax_lines stl JOIN sales s ON s.id = stl.sale_id "
+    "WHERE s.payment_status = 'paid' AND datetime(s.timestamp) >= datetime(?1) "
+    "AND datetime(s.timestamp) <= datetime(?2) "
+    "GROUP BY stl.name, stl.rate, stl.inclusive, stl.kind ORDER BY stl.kind, stl.rate, stl.name";
+
+struct PlainLine {
+  std::string name, kind;
+  double rate;
+  bool inclusive;
+  std::int64_t taxable, tax;
+};
+
+}  // namespace
+
+int main() {
+  spdlog::set_level(spdlog::level::off);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const auto folder = std::filesystem::temp_directory_path() / ("pos-register-bench-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+
+  const auto seeding = Clock::now();
+  {
+    auto guard = must(database.conn(), "lock");
+    must(db::conn_execute_batch(*guard, R"(
+BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 22000)
+INSERT INTO sales (id, timestamp, device_id, total_amount, total_amount_cents, items_count, payment_status,
+                   tax_amount, tax_amount_cents, discount_amount, discount_amount_cents)
+SELECT i, datetime('2025-06-01 08:00:00', '+' || (i * 2) || ' seconds'), 'till', 12, 1200, 1,
+       CASE WHEN i % 11 = 0 THEN 'unpaid' ELSE 'paid' END, 2, 200, 0.5, 50 FROM n;
+INSERT INTO sale_tax_summaries (sale_id, enabled, jurisdiction_code, subtotal_before_tax_cents, included_tax_cents,
+                                added_tax_cents, fiscal_charge_cents, total_tax_cents)
+SELECT id, 1, 'MA', 1000, 0, 200, 10, 200 FROM sales;
+INSERT INTO sale_tax_lines (sale_id, tax_rate_id, name, rate, taxable_amount_cents, tax_amount_cents, inclusive, kind)
+SELECT id, 'v' || (id % 3), 'VAT', 10 + (id % 3) * 5, 1000, 190, id % 2, 'tax' FROM sales;
+INSERT INTO sale_tax_lines (sale_id, tax_rate_id, name, rate, taxable_amount_cents, tax_amount_cents, inclusive, kind)
+SELECT id, 's', 'Stamp', 0.25, 1000, 10, 0, 'fiscal_charge' FROM sales;
+COMMIT;)"),
+         "seed");
+  }
+  const auto paid = [&] {
+    auto guard = must(database.conn(), "lock");
+    return must(db::query_row(*guard, "SELECT COUNT(*) FROM sales WHERE payment_status = 'paid'", {}, db::read_int64),
+                "count");
+  }();
+  must(register_shifts::db_create_register_shift(database, "S-1", "2025-06-01 07:00:00", 100, "bench"), "open");
+  std::printf("seeded %lld paid sales (22,000 in all), 2 tax lines each, in %.1f s\n", static_cast<long long>(paid),
+              std::chrono::duration<double>(Clock::now() - seeding).count());
+
+  const auto now = std::chrono::system_clock::now();
+  const std::string start = register_shifts::window_start_utc("2025-06-01 07:00:00");
+  const std::string end = register_shifts::utc_time_text(now);
+  std::int64_t plain_count = 0;
+  std::vector<PlainLine> plain_lines;
+  register_shifts::XReportRecord answered;
+  {
+    // Prepared under the lock; run by hand with the lock free, as the
+    // operation takes it itself.
+    std::optional<RawStatement> totals, breakdown;
+    {
+      auto guard = must(database.conn(), "lock");
+      sqlite3* raw = guard->handle();
+      totals.emplace(raw, kTotalsSql);
+      breakdown.emplace(raw, kBreakdownSql);
+    }
+    const auto ms = medians(
+        [&] { answered = must(register_shifts::db_generate_x_report(database, "S-1", now), "x report"); },
+        [&] {
+          auto* s = totals->run(start, end);
+          if (sqlite3_step(s) == SQLITE_ROW) plain_count = sqlite3_column_int64(s, 2);
+          auto* b = breakdown->run(start, end);
+          plain_lines.clear();
+          while (sqlite3_step(b) == SQLITE_ROW)
+            plain_lines.push_back(PlainLine{reinterpret_cast<const char*>(sqlite3_column_text(b, 0)),
+                                            reinterpret_cast<const char*>(sqlite3_column_text(b, 3)),
+                                            sqlite3_column_double(b, 1), sqlite3_column_int(b, 2) != 0,
+                                            sqlite3_column_int64(b, 4), sqlite3_column_int64(b, 5)});
+        });
+    if (answered.sale_count != plain_count || answered.tax_breakdown.size() != plain_lines.size())
+      die("the report and the plain statements disagree");
+    report("generate_x_report, 20,000 paid sales", ms,
+           std::to_string(answered.sale_count) + " sales, " + std::to_string(plain_lines.size()) + " breakdown lines");
+  }
+
+  // Expense generation timing: added here.
+
+  std::filesystem::remove_all(folder);
+  return 0;
+}
