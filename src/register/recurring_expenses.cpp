@@ -84,7 +84,8 @@ std::optional<date::year_month_day> step_months(date::year_month_day from, date:
 // Inserts every due occurrence of one template. A template that cannot be
 // stepped is logged and left for the owner to correct; the answer is only
 // a database failure.
-Result<void> bring_up_to_date(db::Connection& connection, const RecurringTemplate& t, date::year_month_day today) {
+Result<void> bring_up_to_date(db::Connection& connection, db::Statement& insert, const RecurringTemplate& t,
+                              date::year_month_day today) {
   if (!t.period) return {};
   const auto latest_text = TRY(db::query_row(connection, kLatestDateSql, {t.expense_id}, db::read_text));
   auto latest = parse_business_date(latest_text);
@@ -102,9 +103,8 @@ Result<void> bring_up_to_date(db::Connection& connection, const RecurringTemplat
     }
     if (*next > today) return {};
     const std::string day = date_text(*next);
-    TRY(db::conn_execute(connection, kInsertOccurrenceSql,
-                         {t.expense_id + "::" + day, day, t.category, t.description, amount, t.amount_cents,
-                          t.payment_method, t.notes, t.created_by, t.expense_id}));
+    TRY(insert.execute({t.expense_id + "::" + day, day, t.category, t.description, amount, t.amount_cents,
+                        t.payment_method, t.notes, t.created_by, t.expense_id}));
     latest = *next;
   }
 }
@@ -145,7 +145,10 @@ Result<void> generate_recurring_expenses(db::Connection& connection, std::chrono
   auto tx = TRY(db::Transaction::immediate(connection));
   // Every template is read before anything is inserted.
   const auto templates = TRY(db::query_rows(connection, kTemplatesSql, {}, read_recurring_expense_row));
-  for (const auto& t : templates) TRY(bring_up_to_date(connection, t, today));
+  // One statement for every occurrence of the run: a year of daily
+  // templates is thousands of inserts.
+  auto insert = TRY(db::conn_prepare_cached(connection, kInsertOccurrenceSql));
+  for (const auto& t : templates) TRY(bring_up_to_date(connection, insert, t, today));
   return tx.commit();
 }
 
