@@ -20,7 +20,10 @@
 
 #include <unistd.h>
 
+#include <date/date.h>
+
 #include "db/statement.hpp"
+#include "register/expense_store.hpp"
 #include "register/report_clock.hpp"
 #include "register/shift_store.hpp"
 #include "register/x_report.hpp"
@@ -57,6 +60,25 @@ std::pair<double, double> medians(const std::function<void()>& operation, const 
   for (int i = 0; i < kRuns; ++i) {
     a.push_back(millis_of(operation));
     b.push_back(millis_of(plain));
+  }
+  std::ranges::sort(a);
+  std::ranges::sort(b);
+  return {a[kRuns / 2], b[kRuns / 2]};
+}
+
+// As medians(), with a reset before each run that is not timed.
+std::pair<double, double> medians_after_reset(const std::function<void()>& operation,
+                                              const std::function<void()>& plain,
+                                              const std::function<void()>& reset) {
+  std::vector<double> a, b;
+  for (int i = 0; i <= kRuns; ++i) {
+    reset();
+    const double op = millis_of(operation);
+    reset();
+    const double pl = millis_of(plain);
+    if (i == 0) continue;  // warm-up
+    a.push_back(op);
+    b.push_back(pl);
   }
   std::ranges::sort(a);
   std::ranges::sort(b);
@@ -187,7 +209,66 @@ COMMIT;)"),
            std::to_string(answered.sale_count) + " sales, " + std::to_string(plain_lines.size()) + " breakdown lines");
   }
 
-  // Expense generation timing: added here.
+  // A year of 10 daily recurring expenses written by the expense list
+  // (which then reads every row back), beside a plain batch insert of the
+  // same 3,650 rows in one transaction.
+  {
+    const auto today = date::year_month_day{std::chrono::floor<date::days>(now)};
+    const auto first = date::year_month_day{date::sys_days{today} - date::days{365}};
+    const auto text_of = [](date::year_month_day d) {
+      char out[16];
+      std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                    static_cast<unsigned>(d.day()));
+      return std::string(out);
+    };
+    std::vector<std::string> days;
+    for (auto d = date::sys_days{first} + date::days{1}; d <= date::sys_days{today}; d += date::days{1})
+      days.push_back(text_of(date::year_month_day{d}));
+    {
+      auto guard = must(database.conn(), "lock");
+      for (int t = 0; t < 10; ++t)
+        must(db::conn_execute(*guard,
+                              "INSERT INTO expenses (expense_id, date, category, description, amount, amount_cents, "
+                              "payment_method, recurring, recurring_period, notes, created_by) VALUES "
+                              "(?1, ?2, 'Rent', 'Daily', 12.5, 1250, 'cash', 1, 'daily', 'bench', 'bench')",
+                              {"T" + std::to_string(t), text_of(first)}),
+             "template");
+    }
+    std::optional<RawStatement> insert;
+    {
+      auto guard = must(database.conn(), "lock");
+      insert.emplace(guard->handle(),
+                     "INSERT OR IGNORE INTO expenses (expense_id, date, category, description, amount, amount_cents, "
+                     "payment_method, recurring, recurring_period, notes, created_by, recurring_source_expense_id, "
+                     "generated_automatically) VALUES (?1, ?2, 'Rent', 'Daily', 12.5, 1250, 'cash', 0, NULL, 'bench', "
+                     "'bench', ?3, 1)");
+    }
+    std::size_t listed = 0;
+    const auto ms = medians_after_reset(
+        [&] { listed = must(register_shifts::get_all_expenses(database, now), "expense list").size(); },
+        [&] {
+          auto guard = must(database.conn(), "lock");
+          sqlite3* raw = guard->handle();
+          sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+          for (int t = 0; t < 10; ++t) {
+            const std::string source = "T" + std::to_string(t);
+            for (const auto& day : days) {
+              const std::string id = source + "::" + day;
+              sqlite3_stmt* s = insert->run(id, day);
+              sqlite3_bind_text(s, 3, source.data(), static_cast<int>(source.size()), SQLITE_TRANSIENT);
+              if (sqlite3_step(s) != SQLITE_DONE) die(sqlite3_errmsg(raw));
+            }
+          }
+          if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(raw));
+        },
+        [&] {
+          auto guard = must(database.conn(), "lock");
+          must(db::conn_execute(*guard, "DELETE FROM expenses WHERE generated_automatically = 1", {}), "reset");
+        });
+    if (listed != 10 + 10 * days.size()) die("the expense list did not write a year of occurrences");
+    report("get_all_expenses, 10 daily templates, 1 year", ms,
+           std::to_string(10 * days.size()) + " occurrences written, " + std::to_string(listed) + " rows listed");
+  }
 
   std::filesystem::remove_all(folder);
   return 0;
