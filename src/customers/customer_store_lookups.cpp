@@ -1,0 +1,35 @@
+// Finding live customers: the search, the full list and the loyalty card.
+#include <string>
+
+#include "customers/customer_row.hpp"
+#include "customers/customer_store.hpp"
+#include "db/statement.hpp"
+
+namespace pos::customers {
+
+Result<std::vector<Customer>> db_search_customers(db::Database& database, std::string_view query) {
+  static const std::string sql =
+      "SELECT " + std::string(kCustomerColumns) +
+      " FROM customers WHERE deleted_at IS NULL AND (name LIKE ?1 OR phone LIKE ?1 OR email LIKE ?1 OR customer_id "
+      "LIKE ?1 OR loyalty_barcode LIKE ?1 OR phones_json LIKE ?1) ORDER BY name";
+  const std::string pattern = "%" + std::string(query) + "%";
+  auto guard = TRY(database.conn());
+  return db::query_rows(*guard, sql, {pattern}, read_customer_row);
+}
+
+Result<std::vector<Customer>> db_get_all_customers(db::Database& database) {
+  static const std::string sql =
+      "SELECT " + std::string(kCustomerColumns) + " FROM customers WHERE deleted_at IS NULL ORDER BY updated_at DESC";
+  auto guard = TRY(database.conn());
+  return db::query_rows(*guard, sql, {}, read_customer_row);
+}
+
+Result<std::optional<Customer>> db_find_customer_by_loyalty_barcode(db::Database& database,
+                                                                    std::string_view barcode) {
+  static const std::string sql = "SELECT " + std::string(kCustomerColumns) +
+                                 " FROM customers WHERE loyalty_barcode = ?1 AND deleted_at IS NULL LIMIT 1";
+  auto guard = TRY(database.conn());
+  return db::query_optional_row(*guard, sql, {barcode}, read_customer_row);
+}
+
+}  // namespace pos::customers
