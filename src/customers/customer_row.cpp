@@ -17,6 +17,11 @@ Result<std::string> text_or(const db::Row& row, int index, std::string_view fall
 
 Result<Customer> read_customer_row(const db::Row& row) {
   Customer customer;
+  TRY(read_customer_row_into(row, customer));
+  return customer;
+}
+
+Result<void> read_customer_row_into(const db::Row& row, Customer& customer) {
   customer.id = TRY(row.get_int64(0));
   customer.customer_id = TRY(row.get_text(1));
   customer.name = TRY(row.get_text(2));
@@ -38,7 +43,7 @@ Result<Customer> read_customer_row(const db::Row& row) {
   customer.checkout_signal = TRY(row.get_text(18));
   customer.checkout_signal_note = TRY(row.get_text(19));
   customer.phones_json = TRY(row.get_text(20));
-  return customer;
+  return {};
 }
 
 }  // namespace pos::customers

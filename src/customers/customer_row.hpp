@@ -28,5 +28,8 @@ inline constexpr std::string_view kCustomerColumns =
 // old row never blanks a whole list. A value of the wrong storage class fails
 // the row.
 Result<Customer> read_customer_row(const db::Row& row);
+// The same into a customer the caller holds, so a long list is filled in
+// place rather than moved row by row.
+Result<void> read_customer_row_into(const db::Row& row, Customer& customer);
 
 }  // namespace pos::customers
