@@ -22,7 +22,7 @@ constexpr std::string_view kEditColumns =
 
 }  // namespace
 
-std::string local_edit_time(TimePoint at) {
+std::string local_edit_time(std::chrono::system_clock::time_point at) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
   std::tm local{};
   localtime_r(&seconds, &local);
@@ -37,9 +37,9 @@ Result<std::int64_t> db_add_customer(db::Database& database, std::string_view cu
   // The check and the insertion share one write transaction, so two tills
   // adding the same public id at once cannot both get in.
   auto transaction = TRY(db::Transaction::immediate(*guard));
-  const bool taken = TRY(db::query_row(
-      *guard, "SELECT EXISTS(SELECT 1 FROM customers WHERE customer_id = ?1 AND deleted_at IS NULL)", {customer_id},
-      [](const db::Row& row) { return row.get_bool(0); }));
+  const bool taken =
+      TRY(db::query_row(*guard, "SELECT EXISTS(SELECT 1 FROM customers WHERE customer_id = ?1 AND deleted_at IS NULL)",
+                        {customer_id}, [](const db::Row& row) { return row.get_bool(0); }));
   if (taken) return std::unexpected(db::invalid_parameter_error("A customer with this customer_id already exists"));
   TRY(db::conn_execute(*guard,
                        "INSERT INTO customers (customer_id, name, phone, email, address, notes, tags, phones_json) "
@@ -51,7 +51,8 @@ Result<std::int64_t> db_add_customer(db::Database& database, std::string_view cu
   return id;
 }
 
-Result<void> db_update_customer(db::Database& database, std::int64_t id, const CustomerFields& fields, TimePoint now) {
+Result<void> db_update_customer(db::Database& database, std::int64_t id, const CustomerFields& fields,
+                                std::chrono::system_clock::time_point now) {
   static const std::string sql = "UPDATE customers SET " + std::string(kEditColumns) + " WHERE id=?11";
   auto guard = TRY(database.conn());
   const auto changed = TRY(db::conn_execute(
@@ -64,7 +65,7 @@ Result<void> db_update_customer(db::Database& database, std::int64_t id, const C
 
 Result<void> db_update_customer_by_public_id(db::Database& database, std::string_view customer_id,
                                              const CustomerFields& fields, std::int64_t expected_version,
-                                             TimePoint now) {
+                                             std::chrono::system_clock::time_point now) {
   // A deleted row is edited only when no live customer carries the id, so a
   // public id given again after a deletion edits the new customer alone.
   static const std::string sql =
@@ -74,11 +75,11 @@ Result<void> db_update_customer_by_public_id(db::Database& database, std::string
   auto guard = TRY(database.conn());
   {
     auto transaction = TRY(db::Transaction::immediate(*guard));
-    const auto changed = TRY(db::conn_execute(
-        *guard, sql,
-        {fields.name, fields.phone, fields.email, fields.address, fields.notes, fields.tags, fields.preferred_size,
-         fields.preferred_fit, stored_phone_list(fields.phones_json), local_edit_time(now), customer_id,
-         expected_version}));
+    const auto changed =
+        TRY(db::conn_execute(*guard, sql,
+                             {fields.name, fields.phone, fields.email, fields.address, fields.notes, fields.tags,
+                              fields.preferred_size, fields.preferred_fit, stored_phone_list(fields.phones_json),
+                              local_edit_time(now), customer_id, expected_version}));
     if (changed == 1) return transaction.commit();
     // Leaving the scope rolls back whatever several rows took.
   }

@@ -23,8 +23,6 @@
 
 namespace pos::customers {
 
-using TimePoint = std::chrono::system_clock::time_point;
-
 // The editable part of a customer. Texts are stored exactly as given; a
 // phone list that is absent or blank is stored as "[]", any other untrimmed.
 struct CustomerFields {
@@ -41,7 +39,7 @@ struct CustomerFields {
 
 // The stamp that edits write in `updated_at`: the PC's local time,
 // "%Y-%m-%d %H:%M:%S".
-std::string local_edit_time(TimePoint at);
+std::string local_edit_time(std::chrono::system_clock::time_point at);
 
 // ---- Records ------------------------------------------------------------
 
@@ -55,7 +53,7 @@ Result<std::int64_t> db_add_customer(db::Database& database, std::string_view cu
 // Overwrites the editable columns of the row `id`, deleted or not, without a
 // version check; an unknown id fails with "Query returned no rows".
 Result<void> db_update_customer(db::Database& database, std::int64_t id, const CustomerFields& fields,
-                                TimePoint now);
+                                std::chrono::system_clock::time_point now);
 
 // The same edit guarded by the version: it changes the customer only while
 // its version is `expected_version`, and raises it by one. A customer whose
@@ -65,7 +63,7 @@ Result<void> db_update_customer(db::Database& database, std::int64_t id, const C
 // rows". Anything but exactly one changed row leaves the table as it was.
 Result<void> db_update_customer_by_public_id(db::Database& database, std::string_view customer_id,
                                              const CustomerFields& fields, std::int64_t expected_version,
-                                             TimePoint now);
+                                             std::chrono::system_clock::time_point now);
 
 // Stamps `deleted_at` and `updated_at` with the database's UTC time; a
 // deleted customer is stamped again. An unknown id fails with "Query returned
@@ -100,11 +98,11 @@ Result<std::string> checked_checkout_signal_note(std::string_view note);
 // Sets the live customer's tier ("retail" or "wholesale"); no live customer
 // with that id fails with "Query returned no rows".
 Result<void> db_set_customer_tier(db::Database& database, std::string_view customer_id, std::string_view tier,
-                                  TimePoint now);
+                                  std::chrono::system_clock::time_point now);
 // Sets the live customer's signal ("none", "priority" or "attention") and its
 // note, trimmed; the signal is checked before the note.
 Result<void> db_set_customer_checkout_signal(db::Database& database, std::string_view customer_id,
-                                             std::string_view signal, std::string_view note, TimePoint now);
+                                             std::string_view signal, std::string_view note, std::chrono::system_clock::time_point now);
 
 // Adds `spent` (and its cents) and `orders` to the customer's running totals;
 // negative values subtract. It reaches a deleted customer too (the live one
@@ -113,6 +111,6 @@ Result<void> db_set_customer_checkout_signal(db::Database& database, std::string
 // and totals that would leave 64 bits with "CUSTOMER_TOTALS_OVERFLOW" (both
 // behind the prefix), changing nothing.
 Result<void> db_update_customer_stats(db::Database& database, std::string_view customer_id, double spent,
-                                      std::int64_t orders, TimePoint now);
+                                      std::int64_t orders, std::chrono::system_clock::time_point now);
 
 }  // namespace pos::customers

@@ -58,7 +58,7 @@ Result<std::string> checked_checkout_signal_note(std::string_view note) {
 }
 
 Result<void> db_set_customer_tier(db::Database& database, std::string_view customer_id, std::string_view tier,
-                                  TimePoint now) {
+                                  std::chrono::system_clock::time_point now) {
   TRY(check_customer_tier(tier));
   auto guard = TRY(database.conn());
   return require_one_change(TRY(db::conn_execute(
@@ -67,18 +67,20 @@ Result<void> db_set_customer_tier(db::Database& database, std::string_view custo
 }
 
 Result<void> db_set_customer_checkout_signal(db::Database& database, std::string_view customer_id,
-                                             std::string_view signal, std::string_view note, TimePoint now) {
+                                             std::string_view signal, std::string_view note,
+                                             std::chrono::system_clock::time_point now) {
   TRY(check_checkout_signal(signal));
   const auto trimmed_note = TRY(checked_checkout_signal_note(note));
   auto guard = TRY(database.conn());
-  return require_one_change(TRY(db::conn_execute(*guard,
-                                                 "UPDATE customers SET checkout_signal = ?1, checkout_signal_note = ?2, "
-                                                 "updated_at = ?3 WHERE customer_id = ?4 AND deleted_at IS NULL",
-                                                 {signal, trimmed_note, local_edit_time(now), customer_id})));
+  return require_one_change(
+      TRY(db::conn_execute(*guard,
+                           "UPDATE customers SET checkout_signal = ?1, checkout_signal_note = ?2, "
+                           "updated_at = ?3 WHERE customer_id = ?4 AND deleted_at IS NULL",
+                           {signal, trimmed_note, local_edit_time(now), customer_id})));
 }
 
 Result<void> db_update_customer_stats(db::Database& database, std::string_view customer_id, double spent,
-                                      std::int64_t orders, TimePoint now) {
+                                      std::int64_t orders, std::chrono::system_clock::time_point now) {
   const std::int64_t cents = db::amount_to_cents(spent);
   auto guard = TRY(database.conn());
   auto transaction = TRY(db::Transaction::immediate(*guard));

@@ -49,7 +49,8 @@ Result<std::vector<sales::SaleBrief>> db_get_customer_purchase_history(db::Datab
   auto guard = TRY(database.conn());
   auto history = TRY(db::query_rows(*guard, history_query(), {trimmed, clamped}, sales::read_sale_brief_row));
   for (auto& sale : history)
-    sale.items = TRY(db::query_rows(*guard, sales::kSaleLineBriefQuery, {sale.sale_id}, sales::read_sale_line_brief_row));
+    sale.items =
+        TRY(db::query_rows(*guard, sales::kSaleLineBriefQuery, {sale.sale_id}, sales::read_sale_line_brief_row));
   return history;
 }
 
