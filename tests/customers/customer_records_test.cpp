@@ -2,7 +2,10 @@
 // commands, over a real store database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,27 @@ class CustomerRecords : public test::CustomersTest {
     auto value = db::query_row(*g, "SELECT " + column + " FROM customers WHERE id = ?1", {id}, db::read_optional_text);
     EXPECT_TRUE(value) << value.error().message;
     return value && *value ? **value : "<null>";
+  }
+  // Dispatches every call at once and answers their results in order, each
+  // as its JSON text or "ERR: <failure text>".
+  std::vector<std::string> call_together(const std::string& name, const std::vector<std::string>& bodies) {
+    std::vector<std::future<Result<std::string>>> answers;
+    for (const auto& body : bodies) {
+      auto promise = std::make_shared<std::promise<Result<std::string>>>();
+      answers.push_back(promise->get_future());
+      EXPECT_TRUE(dispatcher_->dispatch({name, json::parse_json_value_text(body).value_or(json::Value()),
+                                         [promise](Result<std::string> r) { promise->set_value(std::move(r)); }}));
+    }
+    std::vector<std::string> texts;
+    for (auto& answer : answers) {
+      if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        texts.push_back("NO ANSWER");
+        continue;
+      }
+      auto result = answer.get();
+      texts.push_back(result ? *result : "ERR: " + result.error().message);
+    }
+    return texts;
   }
   std::int64_t version_of(std::int64_t id) {
     return scalar_int("SELECT version FROM customers WHERE id = " + std::to_string(id));
@@ -196,6 +220,26 @@ TEST_F(CustomerRecords, TheListLeavesDeletedCustomersOutAndPutsTheLatestEditFirs
   ASSERT_NE(old, std::string::npos) << listed;
   EXPECT_LT(newer, old);
   EXPECT_EQ(listed.find("Gone"), std::string::npos);
+}
+
+TEST_F(CustomerRecords, TillsRacingOnOnePublicIdGetOneCustomerAndOneWinningEdit) {
+  sign_in("Owner", "admin");
+  std::vector<std::string> adds(8, add_body("C1", "Amina"));
+  const auto added = call_together("add_customer", adds);
+  EXPECT_EQ(std::ranges::count_if(added, [](const std::string& t) { return t.rfind("ERR", 0) != 0; }), 1);
+  EXPECT_EQ(std::ranges::count(added, "ERR: Invalid parameter name: A customer with this customer_id already exists"),
+            7);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM customers WHERE customer_id = 'C1'"), 1);
+
+  std::vector<std::string> edits;
+  for (int i = 0; i < 8; ++i)
+    edits.push_back(edit_body(R"("customerId": "C1")", "Editor " + std::to_string(i), R"(, "expectedVersion": 1)"));
+  const auto edited = call_together("update_customer_by_public_id", edits);
+  EXPECT_EQ(std::ranges::count(edited, "null"), 1);
+  EXPECT_EQ(std::ranges::count(edited, "ERR: Invalid parameter name: Customer was modified by another session. "
+                                       "Please refresh and try again."),
+            7);
+  EXPECT_EQ(scalar_int("SELECT version FROM customers WHERE customer_id = 'C1'"), 2);
 }
 
 // The names a search answers, in its order.
