@@ -1,10 +1,13 @@
 #include "customers/purchase_history.hpp"
 
+#include "customers/customer_sale_effects.hpp"
+
 #include <algorithm>
 #include <string>
 
 #include "db/db_error.hpp"
 #include "db/statement.hpp"
+#include "db/transaction.hpp"
 #include "db/value_helpers.hpp"
 #include "sales/sale_rows.hpp"
 
@@ -33,11 +36,15 @@ Result<void> db_link_sale_to_customer(db::Database& database, std::int64_t sale_
   const auto trimmed = db::trim_unicode(customer_id);
   if (trimmed.empty()) return db::sql_invalid_input_error_copy("customer_id is required");
   auto guard = TRY(database.conn());
+  auto tx = TRY(db::Transaction::immediate(*guard));
+  // A sale whose points and totals went to one customer cannot be handed to
+  // another: the effects would stay with the first.
+  TRY(check_sale_effects_customer(*guard, sale_id, trimmed));
   const auto changed = TRY(db::conn_execute(
       *guard, "UPDATE sales SET customer_id = ?1, supplier_id = NULL WHERE id = ?2", {trimmed, sale_id}));
   if (changed == 0)
     return std::unexpected(db::invalid_parameter_error("Sale #" + std::to_string(sale_id) + " not found"));
-  return {};
+  return tx.commit();
 }
 
 Result<std::vector<sales::SaleBrief>> db_get_customer_purchase_history(db::Database& database,

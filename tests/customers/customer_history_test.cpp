@@ -144,6 +144,15 @@ TEST_F(CustomerHistory, LinkingASaleSetsItsTrimmedCustomerAndClearsItsSupplier) 
             "ERR: customer_id is required");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sales WHERE id = 1 AND customer_id = 'C1'"), 1);
 
+  // Once the sale's points and totals went to C1, it stays C1's.
+  add_customer("C1", "Amina");
+  EXPECT_EQ(call_text("attach_customer_effects_to_sale", R"({"saleId": 1, "customerId": "C1"})").rfind("ERR", 0),
+            std::string::npos);
+  EXPECT_EQ(call_text("link_sale_to_customer", R"({"saleId": 1, "customerId": "C2"})"),
+            "ERR: Invalid parameter name: SALE_ALREADY_ATTACHED_TO_DIFFERENT_CUSTOMER");
+  EXPECT_EQ(call_text("link_sale_to_customer", R"({"saleId": 1, "customerId": "C1"})"), "null");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sales WHERE id = 1 AND customer_id = 'C1'"), 1);
+
   sign_in("Wael", "warehouse");
   EXPECT_EQ(call_text("link_sale_to_customer", R"({"saleId": 1, "customerId": "C3"})"),
             "ERR: Permission denied: checkout");
