@@ -28,74 +28,15 @@
 #include "sales/sales_stats_store.hpp"
 #include "sales/sales_trend_store.hpp"
 #include "sales/sale_rows.hpp"
+#include "plain_sql.hpp"
 #include "sales_history_seed.hpp"
 #include "schema/init_schema.hpp"
 
 namespace {
 
 using namespace pos;
+using namespace pos::bench;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kRuns = 5;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "%s\n", what.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T> result, const char* what) {
-  if (!result) die(std::string(what) + ": " + result.error().message);
-  return std::move(*result);
-}
-
-double millis_of(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Medians of `operation` and `plain`, runs interleaved so that both see the
-// same cache state.
-std::pair<double, double> medians(const std::function<void()>& operation, const std::function<void()>& plain) {
-  operation();
-  plain();
-  std::vector<double> a, b;
-  for (int i = 0; i < kRuns; ++i) {
-    a.push_back(millis_of(operation));
-    b.push_back(millis_of(plain));
-  }
-  std::ranges::sort(a);
-  std::ranges::sort(b);
-  return {a[kRuns / 2], b[kRuns / 2]};
-}
-
-// One statement prepared once on the raw handle; binds positional values.
-class RawStatement {
- public:
-  RawStatement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
-  }
-  ~RawStatement() { sqlite3_finalize(statement_); }
-  RawStatement(const RawStatement&) = delete;
-  RawStatement& operator=(const RawStatement&) = delete;
-
-  sqlite3_stmt* run(const std::vector<std::variant<std::int64_t, std::string>>& values) {
-    sqlite3_reset(statement_);
-    int index = 1;
-    for (const auto& value : values) {
-      if (const auto* number = std::get_if<std::int64_t>(&value)) sqlite3_bind_int64(statement_, index++, *number);
-      else {
-        const auto& text = std::get<std::string>(value);
-        sqlite3_bind_text(statement_, index++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      }
-    }
-    return statement_;
-  }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 // The columns of one sale as plain values.
 struct PlainSale {
@@ -105,10 +46,6 @@ struct PlainSale {
   std::optional<std::int64_t> discount, tax, received, change, subtotal, tip, supplier_id, included_tax;
 };
 
-std::optional<std::string> text_or_none(sqlite3_stmt* s, int i) {
-  if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-}
 std::optional<std::int64_t> int_or_none(sqlite3_stmt* s, int i) {
   if (sqlite3_column_type(s, i) != SQLITE_INTEGER) return std::nullopt;
   return sqlite3_column_int64(s, i);
@@ -148,54 +85,6 @@ void print_plan(sqlite3* db, const std::string& sql) {
   if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
   while (sqlite3_step(s) == SQLITE_ROW) std::printf("    plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
   sqlite3_finalize(s);
-}
-
-// The statements an operation runs, with their values written in, caught
-// with SQLite's statement trace while it runs once.
-std::vector<std::string> statements_of(db::Database& database, const std::function<void()>& operation) {
-  std::vector<std::string> caught;
-  {
-    auto guard = must(database.conn(), "lock");
-    sqlite3_trace_v2(
-        guard->handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void* context, void* statement, void*) -> int {
-          if (char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-            static_cast<std::vector<std::string>*>(context)->emplace_back(text);
-            sqlite3_free(text);
-          }
-          return 0;
-        },
-        &caught);
-  }
-  operation();
-  auto guard = must(database.conn(), "lock");
-  sqlite3_trace_v2(guard->handle(), 0, nullptr, nullptr);
-  return caught;
-}
-
-// Steps every row of the statements and copies each column out, as a
-// hand-written reader would.
-std::size_t run_plain(const std::vector<std::unique_ptr<RawStatement>>& statements) {
-  std::size_t cells = 0;
-  for (const auto& statement : statements) {
-    auto* s = statement->run({});
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        switch (sqlite3_column_type(s, i)) {
-          case SQLITE_INTEGER: cells += sqlite3_column_int64(s, i) != 0; break;
-          case SQLITE_FLOAT: cells += sqlite3_column_double(s, i) != 0; break;
-          case SQLITE_TEXT: cells += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i))).size() > 0; break;
-          default: break;
-        }
-      }
-    }
-  }
-  return cells;
-}
-
-void report(const char* what, std::pair<double, double> ms, const std::string& detail) {
-  std::printf("%-44s operation %9.3f ms   plain SQL %9.3f ms   ratio %.3f   (%s)\n", what, ms.first, ms.second,
-              ms.first / ms.second, detail.c_str());
 }
 
 }  // namespace
@@ -270,7 +159,7 @@ int main() {
           if (sqlite3_step(s) == SQLITE_ROW) plain_cents = sqlite3_column_int64(s, 1);
         });
     if (figures.total_revenue != static_cast<double>(plain_cents) / 100.0) die(std::string("different totals for ") + c.name);
-    report((std::string("  totals of the same filter")).c_str(), stats_ms,
+    report("  totals of the same filter", stats_ms,
            std::to_string(figures.total_sales) + " sales, revenue " + std::to_string(figures.total_revenue));
   }
   // The figures look at today and the last 30 days: move the whole history
@@ -308,11 +197,7 @@ int main() {
   for (const auto& figure : figures) {
     std::string summary;
     const auto sql = statements_of(database, [&] { summary = figure.run(); });
-    std::vector<std::unique_ptr<RawStatement>> plain;
-    {
-      auto guard = must(database.conn(), "lock");
-      for (const auto& text : sql) plain.push_back(std::make_unique<RawStatement>(guard->handle(), text));
-    }
+    const auto plain = bench::prepare_all(database, sql);
     const auto ms = medians([&] { figure.run(); },
                             [&] {
                               auto guard = must(database.conn(), "lock");

@@ -3,6 +3,7 @@
 #include "base/time_text.hpp"
 #include "checkout/stored_value_tenders.hpp"
 #include "checkout/tender_text.hpp"
+#include "customers/gift_card_store.hpp"
 #include "db/row_reading.hpp"
 #include "db/statement.hpp"
 
@@ -22,7 +23,8 @@ Result<GiftCardForCharge> read_gift_card_for_charge(db::Connection& connection, 
 }
 
 Result<void> redeem_gift_card(db::Connection& connection, const GiftCardForCharge& card, std::int64_t charge_cents,
-                              std::string_view reference, std::chrono::system_clock::time_point now) {
+                              std::string_view reference, const customers::GiftCardActor& actor,
+                              std::chrono::system_clock::time_point now) {
   if (card.status != "active") return refuse("Card is not active");
   if (!card.expires_at.empty()) {
     const auto expires = accounts::parse_rfc3339(card.expires_at);
@@ -32,18 +34,10 @@ Result<void> redeem_gift_card(db::Connection& connection, const GiftCardForCharg
   if (card.balance_cents < charge_cents) return refuse("Insufficient balance");
   const auto balance = card.balance_cents - charge_cents;
   const std::string_view status = balance == 0 ? "used" : "active";
-  const auto changed = TRY(db::conn_execute(connection,
-                                            "UPDATE gift_cards SET current_balance=?1, current_balance_cents=?2, "
-                                            "status=?3, updated_at=?4 WHERE id=?5",
-                                            {db::cents_to_amount(balance), balance, status, rfc3339_utc(now), card.id}));
-  if (changed != 1) return std::unexpected(db::no_rows_error());
-  TRY(db::conn_execute(connection,
-                       "INSERT INTO gift_card_transactions (card_id, type, amount, amount_cents, balance_after, "
-                       "balance_after_cents, reference, location, cashier) VALUES (?1, 'redeem', ?2, ?3, ?4, ?5, ?6, "
-                       "'', '')",
-                       {card.id, db::cents_to_amount(-charge_cents), -charge_cents, db::cents_to_amount(balance),
-                        balance, reference}));
-  return {};
+  return customers::write_gift_card_movement(
+      connection, card.id, "redeem", -charge_cents, balance, status,
+      customers::GiftCardMovement{.card_id = card.id, .amount = 0, .reference = std::string(reference), .location = "", .cashier = ""},
+      actor, now);
 }
 
 Result<std::string> select_sale_cashier_name(db::Connection& connection, std::int64_t sale_id) {

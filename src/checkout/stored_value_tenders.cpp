@@ -129,11 +129,13 @@ Result<void> apply_stored_value_tenders(db::Connection& connection, const SaleRe
 
   const auto now = std::chrono::system_clock::now();
   const auto reference = "Sale #" + std::to_string(sale_id);
+  std::optional<customers::GiftCardActor> cashier;
   for (const auto& [card_id, charge] : charges.cards) {
     if (charge.amount_cents < 1) continue;
+    if (!cashier) cashier = customers::GiftCardActor{request.cashier_id, TRY(select_sale_cashier_name(connection, sale_id))};
     const auto card = TRY(read_gift_card_for_charge(connection, card_id));
     TRY(customers::verify_gift_card_holder(connection, card_id, charge.presented, charge.pin, request.data_dir));
-    TRY(redeem_gift_card(connection, card, charge.amount_cents, reference, now));
+    TRY(redeem_gift_card(connection, card, charge.amount_cents, reference, *cashier, now));
   }
   if (charges.credit_cents >= 1)
     TRY(charge_credit_account(connection, request, sale_id, charges.credit_cents, reference, now));

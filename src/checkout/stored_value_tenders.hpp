@@ -2,6 +2,8 @@
 // and the charge of one card, inside the sale's transaction.
 #pragma once
 
+#include "customers/gift_card_store.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -43,9 +45,10 @@ Result<GiftCardForCharge> read_gift_card_for_charge(db::Connection& connection, 
 
 // Takes `charge_cents` from a card whose holder is already proven: the card
 // must be active, not expired at `now` and hold enough; then its balance and
-// status and one "redeem" movement are written.
+// status, one "redeem" movement and its audit entry (by `actor`) are written.
 Result<void> redeem_gift_card(db::Connection& connection, const GiftCardForCharge& card, std::int64_t charge_cents,
-                              std::string_view reference, std::chrono::system_clock::time_point now);
+                              std::string_view reference, const customers::GiftCardActor& actor,
+                              std::chrono::system_clock::time_point now);
 
 // The name of the sale's cashier; empty when the sale or the user is missing.
 Result<std::string> select_sale_cashier_name(db::Connection& connection, std::int64_t sale_id);

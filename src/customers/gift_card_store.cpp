@@ -109,8 +109,12 @@ Expiry expiry_at(std::string_view expires_at, std::chrono::system_clock::time_po
   return *instant < now ? Expiry::Passed : Expiry::Open;
 }
 
+bool positive_amount(double amount) { return std::isfinite(amount) && amount > 0; }
+
+}  // namespace
+
 // One movement row, the card's new balance and status, and the audit entry.
-Result<void> write_movement(db::Connection& connection, std::int64_t card_id, std::string_view type,
+Result<void> write_gift_card_movement(db::Connection& connection, std::int64_t card_id, std::string_view type,
                             std::int64_t amount_cents, std::int64_t balance_cents, std::string_view status,
                             const GiftCardMovement& movement, const GiftCardActor& actor,
                             std::chrono::system_clock::time_point now) {
@@ -144,10 +148,6 @@ Result<void> write_movement(db::Connection& connection, std::int64_t card_id, st
       now));
   return {};
 }
-
-bool positive_amount(double amount) { return std::isfinite(amount) && amount > 0; }
-
-}  // namespace
 
 Result<std::int64_t> create_gift_card(db::Database& db, const std::filesystem::path& data_dir, const NewGiftCard& card,
                                       std::chrono::system_clock::time_point now) {
@@ -238,7 +238,7 @@ Result<double> redeem_gift_card_atomic(db::Database& db, const std::filesystem::
   const auto balance = TRY(read_card_state(connection, movement.card_id)).balance_cents;
   if (balance < amount_cents) return refuse("Insufficient balance");
   const auto after = balance - amount_cents;
-  TRY(write_movement(connection, movement.card_id, "redeem", -amount_cents, after, after < 1 ? "used" : "active",
+  TRY(write_gift_card_movement(connection, movement.card_id, "redeem", -amount_cents, after, after < 1 ? "used" : "active",
                      movement, actor, now));
   TRY(tx.commit());
   return db::cents_to_amount(after);
@@ -264,7 +264,7 @@ Result<double> reload_gift_card_atomic(db::Database& db, const GiftCardMovement&
   if (amount_cents == std::numeric_limits<std::int64_t>::max() ||
       __builtin_add_overflow(card.balance_cents, amount_cents, &after))
     return refuse("Gift card reload amount is too large");
-  TRY(write_movement(connection, movement.card_id, "reload", amount_cents, after, "active", movement, actor, now));
+  TRY(write_gift_card_movement(connection, movement.card_id, "reload", amount_cents, after, "active", movement, actor, now));
   TRY(tx.commit());
   return db::cents_to_amount(after);
 }

@@ -45,6 +45,15 @@ struct GiftCardActor {
   std::string name;
 };
 
+// One movement of a card inside the caller's transaction, every road alike
+// (the gift-card commands and the checkout's gift-card tender): the card's
+// new balance and status, the movement row and the audit entry. `amount_cents`
+// is signed (a redemption is negative).
+Result<void> write_gift_card_movement(db::Connection& connection, std::int64_t card_id, std::string_view type,
+                                      std::int64_t amount_cents, std::int64_t balance_cents, std::string_view status,
+                                      const GiftCardMovement& movement, const GiftCardActor& actor,
+                                      std::chrono::system_clock::time_point now);
+
 Result<std::int64_t> create_gift_card(db::Database& db, const std::filesystem::path& data_dir, const NewGiftCard& card,
                                       std::chrono::system_clock::time_point now);
 

@@ -222,7 +222,7 @@ TEST_F(TenderStoreTest, RedeemsACardOnlyWhileItIsActiveUnexpiredAndFunded) {
     auto g = guard();
     auto card = read_gift_card_for_charge(*g, id);
     if (!card) return card.error().message;
-    return outcome(redeem_gift_card(*g, *card, cents, "Sale #9", test::kPinnedNow));
+    return outcome(redeem_gift_card(*g, *card, cents, "Sale #9", customers::GiftCardActor{7, "Mina"}, test::kPinnedNow));
   };
   EXPECT_EQ(redeem(2, 100), "Invalid parameter name: Card has invalid expiration date");
   EXPECT_EQ(redeem(3, 100), "Invalid parameter name: Card is not active");
@@ -239,6 +239,10 @@ TEST_F(TenderStoreTest, RedeemsACardOnlyWhileItIsActiveUnexpiredAndFunded) {
   EXPECT_EQ(text_of_sql("SELECT group_concat(card_id || ':' || type || ':' || amount_cents || ':' || balance_after_cents "
                         "|| ':' || reference, ' ') FROM gift_card_transactions"),
             "1:redeem:-5000:0:Sale #9 5:redeem:-1500:500:Sale #9");
+  // Every spent card leaves its audit entry, by the cashier.
+  EXPECT_EQ(text_of_sql("SELECT group_concat(action || ':' || user || ':' || entity_id, ' ') FROM audit_log "
+                        "WHERE entity_type = 'gift_card'"),
+            "gift_card.redeemed:Mina:1 gift_card.redeemed:Mina:5");
 }
 
 TEST_F(TenderStoreTest, StoredValueTendersChargeCreditAndRefuseUnprovenCards) {
