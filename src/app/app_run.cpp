@@ -42,6 +42,9 @@
 #ifdef POS_HAVE_REGISTER_COMMANDS
 #include "register/register_commands.hpp"
 #endif
+#ifdef POS_HAVE_STOCK_COMMANDS
+#include "stock/stock_commands.hpp"
+#endif
 #ifdef POS_HAVE_SALES_COMMANDS
 #include "backup/backup_commands.hpp"
 #include "sales/sales_commands.hpp"
@@ -102,6 +105,9 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #endif
 #ifdef POS_HAVE_REGISTER_COMMANDS
   register_shifts::register_register_commands(table);
+#endif
+#ifdef POS_HAVE_STOCK_COMMANDS
+  stock::register_stock_commands(table);
 #endif
   return table;
 }
