@@ -7,16 +7,14 @@
 // warm-up; the ratio is operation / plain SQL. Last, what a customer adds to
 // a 3-line cash sale (points, an "earn" ledger row, the effects row, all in
 // the sale's transaction): the median of 200 sales with a customer beside 200
-// without, interleaved.
+// without, interleaved, then the same once the customers' public id is
+// indexed.
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -269,18 +267,38 @@ int main() {
   };
   const auto with_sql = statements_of(database, [&] { sell(true); });
   const auto without_sql = statements_of(database, [&] { sell(false); });
-  const auto sale_ms = medians([&] { sell(true); }, [&] { sell(false); }, kSales);
-  std::int64_t earned = 0, effects = 0;
+  const auto time_sales = [&](const char* what) {
+    const auto ms = medians([&] { sell(true); }, [&] { sell(false); }, kSales);
+    std::int64_t earned = 0, effects = 0;
+    {
+      auto guard = must(database.conn(), "lock");
+      earned = must(db::query_row(*guard, "SELECT COUNT(*) FROM loyalty_transactions WHERE sale_id IS NOT NULL AND "
+                                          "transaction_type = 'earn'", {}, db::read_int64), "earned");
+      effects = must(db::query_row(*guard, "SELECT COUNT(*) FROM customer_sale_effects", {}, db::read_int64), "effects");
+    }
+    std::printf("%-44s with a customer %9.3f ms   without %9.3f ms   ratio %.3f   (%d sales each; %lld earn rows, "
+                "%lld effects rows so far)\n",
+                what, ms.first, ms.second, ms.first / ms.second, kSales, static_cast<long long>(earned),
+                static_cast<long long>(effects));
+  };
+  std::printf("a sale with a customer runs %zu statements, without %zu; whole-table scans among them:\n",
+              with_sql.size(), without_sql.size());
   {
     auto guard = must(database.conn(), "lock");
-    earned = must(db::query_row(*guard, "SELECT COUNT(*) FROM loyalty_transactions WHERE sale_id IS NOT NULL AND "
-                                        "transaction_type = 'earn'", {}, db::read_int64), "earned");
-    effects = must(db::query_row(*guard, "SELECT COUNT(*) FROM customer_sale_effects", {}, db::read_int64), "effects");
+    for (const auto& text : with_sql)
+      for (const auto& row : plan_of(guard->handle(), text))
+        if (row.starts_with("SCAN ") && row != "SCAN CONSTANT ROW")
+          std::printf("    %s   in   %.90s ...\n", row.c_str(), text.c_str());
   }
-  std::printf("%-44s with a customer %9.3f ms   without %9.3f ms   ratio %.3f   (%d sales each; %zu statements "
-              "against %zu; %lld earn rows, %lld effects rows)\n",
-              "sale: 3 lines, cash", sale_ms.first, sale_ms.second, sale_ms.first / sale_ms.second, kSales,
-              with_sql.size(), without_sql.size(), static_cast<long long>(earned), static_cast<long long>(effects));
+  time_sales("sale: 3 lines, cash");
+  // The customer is found and updated by its public id three times per sale;
+  // the same figure with that column indexed shows what the scans cost.
+  {
+    auto guard = must(database.conn(), "lock");
+    must(db::conn_execute_no_params(*guard, "CREATE INDEX bench_customers_public_id ON customers(customer_id)"),
+         "index");
+  }
+  time_sales("  the same, customers(customer_id) indexed");
 
   std::filesystem::remove_all(folder);
   return 0;

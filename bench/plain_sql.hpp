@@ -128,6 +128,18 @@ inline std::vector<std::unique_ptr<RawStatement>> prepare_all(db::Database& data
   return prepared;
 }
 
+// How SQLite runs `sql`: the detail column of its query plan, row by row
+// (none for a statement without a plan, such as BEGIN).
+inline std::vector<std::string> plan_of(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
+  std::vector<std::string> rows;
+  while (s != nullptr && sqlite3_step(s) == SQLITE_ROW)
+    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+  sqlite3_finalize(s);
+  return rows;
+}
+
 // Steps every row of the statements and copies each column out, as a
 // hand-written reader would.
 inline std::size_t run_plain(const std::vector<std::unique_ptr<RawStatement>>& statements) {

@@ -9,13 +9,10 @@
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -81,10 +78,7 @@ struct Case {
 
 // How SQLite runs the page, so that a sort of the whole table shows.
 void print_plan(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
-  while (sqlite3_step(s) == SQLITE_ROW) std::printf("    plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-  sqlite3_finalize(s);
+  for (const auto& row : plan_of(db, sql)) std::printf("    plan: %s\n", row.c_str());
 }
 
 }  // namespace
