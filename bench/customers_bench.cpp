@@ -7,8 +7,7 @@
 // warm-up; the ratio is operation / plain SQL. Last, what a customer adds to
 // a 3-line cash sale (points, an "earn" ledger row, the effects row, all in
 // the sale's transaction): the median of 200 sales with a customer beside 200
-// without, interleaved, then the same once the customers' public id is
-// indexed.
+// without, interleaved.
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
@@ -291,14 +290,6 @@ int main() {
           std::printf("    %s   in   %.90s ...\n", row.c_str(), text.c_str());
   }
   time_sales("sale: 3 lines, cash");
-  // The customer is found and updated by its public id three times per sale;
-  // the same figure with that column indexed shows what the scans cost.
-  {
-    auto guard = must(database.conn(), "lock");
-    must(db::conn_execute_no_params(*guard, "CREATE INDEX bench_customers_public_id ON customers(customer_id)"),
-         "index");
-  }
-  time_sales("  the same, customers(customer_id) indexed");
 
   std::filesystem::remove_all(folder);
   return 0;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "checkout/exchange_sale.hpp"
+#include "customers/customer_lookup_index.hpp"
 #include "customers/gift_card_sealing.hpp"
 #include "sales/return_transitions.hpp"
 
@@ -10,10 +11,11 @@ namespace pos::db {
 
 Result<void> ensure_side_tables(Connection& connection) {
   using Step = Result<void> (*)(Connection&);
-  static constexpr std::array<Step, 3> kSteps = {
+  static constexpr std::array<Step, 4> kSteps = {
       &checkout::ensure_exchange_returns_table,
       &sales::ensure_return_completion_effects_table,
       &customers::seal_older_gift_card_codes,
+      &customers::ensure_customer_lookup_index,
   };
   for (Step step : kSteps) TRY(step(connection));
   return {};

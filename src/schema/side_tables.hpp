@@ -1,5 +1,5 @@
-// Side tables that features need beyond the versioned schema. Each owning
-// module's ensure-step creates its tables when missing; the list runs at the
+// Side tables (and indexes) that features need beyond the versioned schema.
+// Each owning module's ensure-step creates them when missing; the list runs at the
 // end of start-up's schema step, so the schema version never moves for them
 // and older files open unchanged.
 #pragma once

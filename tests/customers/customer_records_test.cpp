@@ -287,5 +287,17 @@ TEST_F(CustomerRecords, SearchMatchesEveryContactColumnWithTheQuerysOwnWildcards
   }
 }
 
+// A sale with a customer finds it by the public id; that must not read the
+// whole table.
+TEST_F(CustomerRecords, ThePublicIdLookupIsServedByAnIndex) {
+  auto g = guard();
+  const auto steps = db::query_rows(*g, "EXPLAIN QUERY PLAN SELECT id FROM customers WHERE customer_id = 'C-1'", {},
+                                    [](const db::Row& row) { return row.get_text(3); });
+  ASSERT_TRUE(steps) << steps.error().message;
+  std::string plan;
+  for (const auto& step : *steps) plan += step + "\n";
+  EXPECT_NE(plan.find("INDEX idx_customers_customer_id"), std::string::npos) << plan;
+}
+
 }  // namespace
 }  // namespace pos::customers
