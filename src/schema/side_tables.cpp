@@ -5,15 +5,17 @@
 #include "checkout/exchange_sale.hpp"
 #include "customers/gift_card_sealing.hpp"
 #include "sales/return_transitions.hpp"
+#include "stock/waste_store.hpp"
 
 namespace pos::db {
 
 Result<void> ensure_side_tables(Connection& connection) {
   using Step = Result<void> (*)(Connection&);
-  static constexpr std::array<Step, 3> kSteps = {
+  static constexpr std::array<Step, 4> kSteps = {
       &checkout::ensure_exchange_returns_table,
       &sales::ensure_return_completion_effects_table,
       &customers::seal_older_gift_card_codes,
+      &stock::ensure_waste_stock_taken_table,
   };
   for (Step step : kSteps) TRY(step(connection));
   return {};
