@@ -4,11 +4,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "commands/commands_test_support.hpp"
 #include "json/json.hpp"
 #include "stock/stock_commands.hpp"
+
+namespace pos::json {
+// Failed comparisons show the JSON text.
+inline void PrintTo(const Value& value, std::ostream* out) { *out << json_value_to_text(value); }
+}  // namespace pos::json
 
 namespace pos::test {
 
