@@ -1,0 +1,17 @@
+// Strict decoding of standard Base64 (RFC 4648, section 4): the "+/"
+// alphabet, canonical "=" padding to a multiple of four characters, no white
+// space and no stray bits in the last character. Anything else is refused with
+// a short description of the first fault, so that data which would decode
+// differently elsewhere never reaches a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+
+namespace pos::stock {
+
+Result<std::string> base64_decode_strict(std::string_view text);
+
+}  // namespace pos::stock
