@@ -2,6 +2,7 @@
 // product by plain SQL.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,27 @@ class StockTest : public CommandsTest {
     EXPECT_TRUE(value) << sql << ": " << value.error().message;
     return value ? value->value_or("<null>") : "<error>";
   }
+
+  // A registered handset under that barcode.
+  void register_handset(const std::string& barcode, const std::string& imei = "356938035643809") {
+    exec("INSERT INTO phone_registrations (imei, purchase_date, seller_name, seller_phone, seller_cin, brand, model, "
+         "connection_type, source_device_id, product_barcode) VALUES ('" + imei +
+         "', '2026-01-01', 'S', '0600000000', 'AB1', 'X', 'Y', 'usb', 'dev', '" + barcode + "')");
+  }
+};
+
+// A clock that moves one millisecond per reading, so that records stamped
+// with milliseconds (session numbers) differ from call to call.
+class TickingStockTest : public StockTest {
+ protected:
+  void SetUp() override {
+    StockTest::SetUp();
+    services_.clock = [ticks = ticks_] { return kPinnedNow + std::chrono::milliseconds(ticks->fetch_add(1)); };
+    commands::CommandTable table;
+    stock::register_stock_commands(table);
+    start(std::move(table));
+  }
+  std::shared_ptr<std::atomic<std::int64_t>> ticks_ = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 }  // namespace pos::test
