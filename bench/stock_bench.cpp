@@ -176,8 +176,10 @@ int main() {
   const auto snapshot = medians(
       [&] {
         at += std::chrono::milliseconds(1);
-        must(stock::db_create_stock_take_session(database, {.started_by = "bench", .mode = "snapshot"}, at),
-             "snapshot");
+        stock::NewStockTakeSession input;
+        input.started_by = "bench";
+        input.mode = "snapshot";
+        must(stock::db_create_stock_take_session(database, input, at), "snapshot");
       },
       [&] { plain_snapshot(database, "PLAIN-" + std::to_string(plain_runs++)); });
   report("snapshot session over 100,000 products", snapshot, "one line per product, name order");
