@@ -79,7 +79,7 @@ class StockTakeCounting : public test::TickingStockTest {
   }
 };
 
-TEST_F(StockTakeCounting, SnapshotCommitKeepsTheSalesMadeSinceTheCount) {
+TEST_F(StockTakeCounting, CommitsKeepTheSalesMadeSinceTheCount) {
   sign_in("Nadia", "warehouse");
   add_product("A", 10, 200);
   add_product("B", 10, 300);
@@ -120,6 +120,19 @@ TEST_F(StockTakeCounting, SnapshotCommitKeepsTheSalesMadeSinceTheCount) {
   EXPECT_EQ(count(number, R"([{"barcode":"A","actual_quantity":1}])"), "ERR: Query returned no rows");
   EXPECT_EQ(approve(number, "[]"), "ERR: Query returned no rows");
   EXPECT_EQ(stock("B"), 6);
+
+  // A scan session: the line expects the stock at its first count.
+  const auto scan = create();
+  EXPECT_EQ(count(scan, R"([{"barcode":"A","actual_quantity":5}])"), "null");
+  EXPECT_EQ(lines(scan), "A:8/5/-3c ");
+  exec("UPDATE products SET stock_quantity = stock_quantity - 1 WHERE barcode = 'A'");  // sold one since
+  EXPECT_EQ(status(scan, "review"), "null");
+  EXPECT_EQ(approve(scan, "[]"), "null");
+  EXPECT_EQ(commit(scan), "null");
+  EXPECT_EQ(stock("A"), 4);
+  EXPECT_EQ(text_value("SELECT quantity_before || '/' || quantity_change || '/' || quantity_after "
+                       "FROM inventory_adjustments WHERE barcode = 'A'"),
+            "7/-3/4");
 }
 
 TEST_F(StockTakeCounting, BatchesAreAppliedWholeOrNotAtAll) {
