@@ -155,6 +155,7 @@ CREATE TABLE IF NOT EXISTS sale_exchange_returns (
     credit_cents INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS idx_sale_exchange_returns_item ON sale_exchange_returns(sale_item_id);
+CREATE INDEX IF NOT EXISTS idx_sale_exchange_returns_sale ON sale_exchange_returns(exchange_sale_id);
 )sql"));
   return {};
 }
