@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "db/statement.hpp"
 #include "plain_sql.hpp"
 #include "schema/init_schema.hpp"
 #include "stock/expiry_board_store.hpp"
@@ -75,7 +76,7 @@ int main() {
   const auto seeding = Clock::now();
   {
     auto guard = must(database.conn(), "lock");
-    must(seed(*guard), "seed");
+    if (auto seeded = seed(*guard); !seeded) die("seed: " + seeded.error().message);
   }
   std::printf("seeded %lld products, %lld sale lines in %.1f s\n", static_cast<long long>(kProducts),
               static_cast<long long>(kSaleLines), std::chrono::duration<double>(Clock::now() - seeding).count());

@@ -17,9 +17,9 @@ namespace pos::stock {
 
 struct ExpiryBoardQuery {
   std::int64_t horizon_days = 30;
-  std::optional<std::string> zone_id;
-  std::optional<std::string> search;
-  std::optional<std::string> bucket;
+  std::optional<std::string> zone_id = std::nullopt;
+  std::optional<std::string> search = std::nullopt;
+  std::optional<std::string> bucket = std::nullopt;
   std::int64_t limit = 60;
   std::int64_t offset = 0;
 };

@@ -36,9 +36,9 @@ Result<std::int64_t> db_assign_products_to_zone(db::Database& db, const std::vec
                                                 const std::optional<std::string>& zone_id);
 
 struct ProductStorageQuery {
-  std::optional<std::string> search;
+  std::optional<std::string> search = std::nullopt;
   bool only_unassigned = false;
-  std::optional<std::string> zone_id;
+  std::optional<std::string> zone_id = std::nullopt;
   std::int64_t limit = 60;
   std::int64_t offset = 0;
 };
