@@ -33,7 +33,9 @@ Result<json::Value> db_list_dead_stock(db::Database& db, std::int64_t days, std:
       "FROM products p LEFT JOIN sale_items si ON si.barcode = p.barcode LEFT JOIN sales s ON s.id = si.sale_id "
       "WHERE p.stock_quantity > 0 "
       "GROUP BY p.id, p.barcode, p.name, p.category, p.stock_quantity, p.cost_price "
-      "HAVING last_sale_date = '' OR last_sale_date < ?1 "
+      // A time stored with "T" between date and time is compared as the
+      // same moment written with a blank, like the cut-off.
+      "HAVING last_sale_date = '' OR REPLACE(last_sale_date, 'T', ' ') < ?1 "
       "ORDER BY last_sale_date ASC, p.name ASC",
       db::Statement::as_span({cutoff}), [&](const db::Row& row) -> Result<void> {
         const auto stock = TRY(row.get_int32(4));

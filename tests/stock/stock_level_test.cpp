@@ -41,6 +41,7 @@ TEST_F(StockLevels, DeadStockListsWhatHasNotSoldSinceTheCutoff) {
   const auto gone = insert_product({.barcode = "GONE", .stock = 0});
   const auto unpaid = insert_product({.barcode = "UNPAID", .stock = 1});
   const auto t_form = insert_product({.barcode = "TFORM", .stock = 1});
+  const auto t_edge = insert_product({.barcode = "TEDGE", .stock = 1});
   insert_sale(recent, "RECENT", 1, "2026-02-19 10:00:00");
   insert_sale(old, "OLD", 1, "2026-01-01 09:00:00");
   insert_sale(old, "OLD", 1, "2026-01-15 10:00:00");  // its last sale: 45 days back
@@ -48,6 +49,7 @@ TEST_F(StockLevels, DeadStockListsWhatHasNotSoldSinceTheCutoff) {
   // Any sale of the barcode counts, unpaid or voided.
   insert_sale(unpaid, "UNPAID", 1, "2026-02-25 10:00:00", "unpaid", "voided");
   insert_sale(t_form, "TFORM", 1, "2026-01-15T10:00:00.5Z");
+  insert_sale(t_edge, "TEDGE", 1, "2026-01-30T09:59:59");  // one second before the cut-off
 
   EXPECT_EQ(call_text("list_dead_stock", R"({"daysThreshold":30})"), "ERR: Authentication required");
   const auto user = sign_in("Karim", "cashier");
@@ -65,10 +67,12 @@ TEST_F(StockLevels, DeadStockListsWhatHasNotSoldSinceTheCutoff) {
                 R"({"barcode":"OLD","category":"General","cost_value":3.0,"days_since":45,"id":)" +
                 std::to_string(old) + R"(,"last_sale_date":"2026-01-15 10:00:00","name":"Product OLD","stock_quantity":3},)" +
                 R"({"barcode":"TFORM","category":"General","cost_value":0.0,"days_since":45,"id":)" +
-                std::to_string(t_form) + R"(,"last_sale_date":"2026-01-15T10:00:00.5Z","name":"Product TFORM","stock_quantity":1}])");
+                std::to_string(t_form) + R"(,"last_sale_date":"2026-01-15T10:00:00.5Z","name":"Product TFORM","stock_quantity":1},)" +
+                R"({"barcode":"TEDGE","category":"General","cost_value":0.0,"days_since":30,"id":)" +
+                std::to_string(t_edge) + R"(,"last_sale_date":"2026-01-30T09:59:59","name":"Product TEDGE","stock_quantity":1}])");
 
   // A threshold below zero puts the cut-off in the future: every stocked product.
-  EXPECT_EQ(call_value("list_dead_stock", R"({"daysThreshold":-1})").as_array().size(), 6u);
+  EXPECT_EQ(call_value("list_dead_stock", R"({"daysThreshold":-1})").as_array().size(), 7u);
   for (const auto* body : {R"({"daysThreshold":9223372036854775807})", R"({"daysThreshold":-9223372036854775808})",
                            R"({"daysThreshold":800000})"})
     EXPECT_EQ(call_text("list_dead_stock", body), "ERR: Dead-stock threshold is out of range") << body;
