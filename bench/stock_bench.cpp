@@ -200,7 +200,7 @@ int main() {
   report("commit of 10,000 variance lines", {median(operation), median(plain)},
          "adjustment, stock move and handset check per line");
 
-  // Restock list and expiry board: timings to be added here.
+  // The restock list and the expiry board are timed by stock_levels_bench.
 
   std::filesystem::remove_all(folder);
   return 0;
