@@ -45,6 +45,9 @@
 #ifdef POS_HAVE_STOCK_COMMANDS
 #include "stock/stock_commands.hpp"
 #endif
+#ifdef POS_HAVE_PURCHASING_COMMANDS
+#include "purchasing/purchasing_commands.hpp"
+#endif
 #ifdef POS_HAVE_SALES_COMMANDS
 #include "backup/backup_commands.hpp"
 #include "sales/sales_commands.hpp"
@@ -108,6 +111,9 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #endif
 #ifdef POS_HAVE_STOCK_COMMANDS
   stock::register_stock_commands(table);
+#endif
+#ifdef POS_HAVE_PURCHASING_COMMANDS
+  purchasing::register_purchasing_commands(table);
 #endif
   return table;
 }
