@@ -71,7 +71,12 @@ int main() {
               static_cast<long long>(kOrders * 3), std::chrono::duration<double>(Clock::now() - seeding).count());
 
   // A cursor deep in the table: the one the fiftieth page of 50 hands on.
-  purchasing::PurchaseOrderPageQuery deep_query{.limit = 50};
+  purchasing::PurchaseOrderPageQuery first_page;
+  first_page.limit = 50;
+  purchasing::PurchaseOrderPageQuery deep_query = first_page;
+  purchasing::PurchaseOrderPageQuery sent_searched = first_page;
+  sent_searched.status = "sent";
+  sent_searched.search = "Other";
   {
     auto guard = must(database.conn(), "lock");
     const auto at = must(db::query_row(*guard,
@@ -90,10 +95,9 @@ int main() {
     purchasing::PurchaseOrderPageQuery query;
   };
   const std::vector<Figure> figures = {
-      {"purchase_order_list_page, first 50", {.limit = 50}},
+      {"purchase_order_list_page, first 50", first_page},
       {"purchase_order_list_page, 50 after a cursor", deep_query},
-      {"purchase_order_list_page, 50 sent, searched",
-       {.limit = 50, .status = std::string("sent"), .search = std::string("Other")}},
+      {"purchase_order_list_page, 50 sent, searched", sent_searched},
   };
   for (const auto& figure : figures) {
     std::string summary;
