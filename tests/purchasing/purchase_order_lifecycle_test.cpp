@@ -1,6 +1,9 @@
 // Creating purchase orders and moving them between statuses through the
 // command handler: numbers, refusals, audit rows and idempotent replays.
+#include <algorithm>
+#include <future>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,7 @@ class PurchaseOrderLifecycle : public PurchasingTest {
     add_product("123", "Tea");
     add_product("456", "Cup");
     add_product("789", "Pot");
-    sign_in("ana", "admin");
+    ana_ = sign_in("ana", "admin").id;
   }
 
   std::string input(const std::string& items, const std::string& extra = "") const {
@@ -64,6 +67,7 @@ class PurchaseOrderLifecycle : public PurchasingTest {
   }
 
   std::int64_t supplier_ = 0;
+  std::int64_t ana_ = 0;
 };
 
 TEST_F(PurchaseOrderLifecycle, CreatesADraftAndReplaysItByteForByte) {
@@ -87,6 +91,7 @@ TEST_F(PurchaseOrderLifecycle, CreatesADraftAndReplaysItByteForByte) {
   EXPECT_EQ(json::parse_json_value_text(audit_text("new_value", "purchase_order.created")),
             json::parse_json_value_text(first));
   EXPECT_EQ(audit_text("user", "purchase_order.created"), "ana");
+  EXPECT_EQ(scalar_int("SELECT created_by_user_id FROM purchase_orders"), ana_);
 
   // The same key, trimmed or not, and the same request: the stored answer,
   // nothing written, not even a counter step.
@@ -104,6 +109,29 @@ TEST_F(PurchaseOrderLifecycle, CreatesADraftAndReplaysItByteForByte) {
   EXPECT_EQ(transition("k1", id, 1, "sent"),
             "ERR: Invalid parameter name: IDEMPOTENCY_KEY_REUSED_WITH_DIFFERENT_REQUEST");
   EXPECT_EQ(write_counts(), before);
+}
+
+TEST_F(PurchaseOrderLifecycle, SimultaneousCallsWithOneKeyMakeOneOrder) {
+  const auto body = input(line("123", 3, 250));
+  std::vector<std::future<std::string>> calls;
+  for (int i = 0; i < 4; ++i) calls.push_back(std::async(std::launch::async, [&] { return create("same", body); }));
+  std::set<std::string> answers;
+  for (auto& call : calls) answers.insert(call.get());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers.begin()->rfind(R"({"id":"po-)", 0), 0u) << *answers.begin();
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM purchase_orders"), 1);
+  EXPECT_EQ(scalar_int("SELECT next_number FROM purchase_order_sequences"), 2);
+
+  // Two changes prepared from one version: one wins, the other is told.
+  const auto id = json::parse_json_value_text(*answers.begin())->get("id")->as_string();
+  auto sent = std::async(std::launch::async, [&] { return transition("x1", id, 1, "sent"); });
+  auto cancelled = std::async(std::launch::async, [&] { return transition("x2", id, 1, "cancelled"); });
+  const std::vector<std::string> outcomes = {sent.get(), cancelled.get()};
+  const auto conflicts = std::ranges::count(outcomes, "ERR: Invalid parameter name: PURCHASE_ORDER_VERSION_CONFLICT");
+  const auto applied = std::ranges::count_if(outcomes, [](const std::string& o) { return o.starts_with("{"); });
+  EXPECT_EQ(conflicts, 1) << outcomes[0] << " | " << outcomes[1];
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(scalar_int("SELECT version FROM purchase_orders"), 2);
 }
 
 TEST_F(PurchaseOrderLifecycle, RefusedCreationsLeaveNothingBehind) {
