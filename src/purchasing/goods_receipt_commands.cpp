@@ -1,5 +1,5 @@
-// Commands of goods receipts: the atomic receipt, the retired one-step
-// receipt that only refuses, and the receipts of an order.
+// Commands of goods receipts: the atomic receipt and the retired one-step
+// receipt that only refuses.
 #include "json/json.hpp"
 #include "purchasing/goods_receipt_store.hpp"
 #include "purchasing/purchasing_commands.hpp"
@@ -33,20 +33,11 @@ Result<CommandAnswer> create_grn(CommandContext& ctx) {
   return fail("PURCHASE_ORDER_RECEIVING_REQUIRES_ATOMIC_COMMAND");
 }
 
-// Receipts name suppliers, amounts' sources and staff: a session with the
-// purchase-order key is required to read them.
-Result<CommandAnswer> list_grns_for_po(CommandContext& ctx) {
-  const auto po_id = TRY(ctx.arg<std::string>("poId"));
-  TRY(ctx.require_permission("purchase_orders"));
-  return CommandAnswer(TRY(db_list_grns_for_po(ctx.db(), po_id)));
-}
-
 }  // namespace
 
 void register_goods_receipt_commands(commands::CommandTable& table) {
   table.add("purchase_order_receive", purchase_order_receive);
   table.add("create_grn", create_grn);
-  table.add("list_grns_for_po", list_grns_for_po);
 }
 
 }  // namespace pos::purchasing

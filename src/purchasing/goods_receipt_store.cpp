@@ -354,28 +354,4 @@ Result<std::string> db_purchase_order_receive(db::Database& db, const ReceivePur
   return result;
 }
 
-Result<json::Value> db_list_grns_for_po(db::Database& db, std::string_view po_id) {
-  auto guard = TRY(db.conn());
-  // Columns the table lets be NULL read as null, so one old row never blanks
-  // the list.
-  auto rows = TRY(db::query_rows(
-      *guard,
-      "SELECT id, grn_number, po_id, supplier_id, supplier_name, received_at, received_by, notes, created_at "
-      "FROM grn WHERE po_id = ?1 ORDER BY received_at DESC",
-      {po_id}, [](const db::Row& row) -> Result<json::Value> {
-        return json::Value::object({{"id", TRY(row.get_int64(0))},
-                                    {"grn_number", TRY(row.get_int64(1))},
-                                    {"po_id", optional_text_value(TRY(row.get_optional_text(2)))},
-                                    {"supplier_id", TRY(row.get_optional_int64(3))
-                                                        .transform([](std::int64_t v) { return json::Value(v); })
-                                                        .value_or(json::Value())},
-                                    {"supplier_name", optional_text_value(TRY(row.get_optional_text(4)))},
-                                    {"received_at", TRY(row.get_text(5))},
-                                    {"received_by", optional_text_value(TRY(row.get_optional_text(6)))},
-                                    {"notes", optional_text_value(TRY(row.get_optional_text(7)))},
-                                    {"created_at", optional_text_value(TRY(row.get_optional_text(8)))}});
-      }));
-  return json::Value(json::Array(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())));
-}
-
 }  // namespace pos::purchasing

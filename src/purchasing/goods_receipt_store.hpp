@@ -42,7 +42,4 @@ Result<std::string> db_purchase_order_receive(db::Database& db, const ReceivePur
                                               std::string_view idempotency_key, const ReceiptActor& actor,
                                               std::chrono::system_clock::time_point now);
 
-// The receipts of one order, newest first, one object per `grn` row.
-Result<json::Value> db_list_grns_for_po(db::Database& db, std::string_view po_id);
-
 }  // namespace pos::purchasing
