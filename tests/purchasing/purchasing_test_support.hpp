@@ -2,6 +2,7 @@
 // products seeded by plain SQL.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -17,10 +18,15 @@ class PurchasingTest : public CommandsTest {
  protected:
   void SetUp() override {
     CommandsTest::SetUp();
+    // The dispatcher keeps its own copy of the services: the clock reads
+    // now_, so a test may move time on with set_now().
+    services_.clock = [this] { return now_.load(); };
     commands::CommandTable table;
     purchasing::register_purchasing_commands(table);
     start(std::move(table));
   }
+
+  void set_now(std::chrono::system_clock::time_point at) { now_.store(at); }
 
   // The answer's JSON text exactly as the page receives it (record keys in
   // their declared order), or "ERR: <failure text>".
@@ -57,6 +63,8 @@ class PurchasingTest : public CommandsTest {
     EXPECT_TRUE(done) << done.error().message;
     return db::last_insert_rowid(*g);
   }
+
+  std::atomic<std::chrono::system_clock::time_point> now_{kPinnedNow};
 };
 
 }  // namespace pos::test

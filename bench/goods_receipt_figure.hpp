@@ -7,11 +7,12 @@
 // line, the audit row and the stored answer. Each run receives a fresh order
 // (operation and plain SQL alike); the figure is the median of 5 runs after
 // one warm-up, the ratio operation / plain SQL.
-#include <spdlog/spdlog.h>
+#pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,19 @@
 #include "purchasing/goods_receipt_store.hpp"
 #include "schema/init_schema.hpp"
 
-namespace {
+namespace pos::bench::goods_receipt {
 
-using namespace pos;
-using namespace pos::bench;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int64_t kProducts = 100'000;
-constexpr int kLines = 50;
-constexpr int kOrders = 2 * (kRuns + 1);
+inline constexpr std::int64_t kProducts = 100'000;
+inline constexpr int kLines = 50;
+inline constexpr int kOrders = 2 * (kRuns + 1);
 
-std::string barcode_of(int order, int line) {
+inline std::string barcode_of(int order, int line) {
   return "P" + std::to_string(1 + (static_cast<std::int64_t>(order) * 7919 + line * 1931) % kProducts);
 }
 
-Result<void> seed(db::Connection& c) {
+inline Result<void> seed(db::Connection& c) {
   const auto run = [&](const char* sql) { return db::conn_execute_no_params(c, sql); };
   TRY(run("BEGIN IMMEDIATE"));
   TRY(run("INSERT INTO suppliers (id, name) VALUES (1, 'Bench supplier')"));
@@ -64,7 +63,7 @@ Result<void> seed(db::Connection& c) {
   return {};
 }
 
-purchasing::ReceivePurchaseOrderInput input_of(int order) {
+inline purchasing::ReceivePurchaseOrderInput input_of(int order) {
   purchasing::ReceivePurchaseOrderInput input;
   input.purchase_order_id = "po-" + std::to_string(order);
   input.expected_version = 1;
@@ -78,7 +77,7 @@ purchasing::ReceivePurchaseOrderInput input_of(int order) {
 }
 
 // The receipt's writes by hand, in one transaction, values computed here.
-void plain_receipt(sqlite3* db, int order, int serial) {
+inline void plain_receipt(sqlite3* db, int order, int serial) {
   const auto exec = [&](const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
   };
@@ -167,10 +166,8 @@ void plain_receipt(sqlite3* db, int order, int serial) {
   exec("COMMIT");
 }
 
-}  // namespace
-
-int main() {
-  spdlog::set_level(spdlog::level::off);
+// Seeds its own shop file, prints its figure and removes the file.
+inline void run_figure() {
   const auto folder = std::filesystem::temp_directory_path() / ("pos-goods-receipt-bench-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
@@ -201,5 +198,6 @@ int main() {
       });
   report("purchase_order_receive, 50 lines", ms, std::to_string(kProducts) + " products");
   std::filesystem::remove_all(folder);
-  return 0;
 }
+
+}  // namespace pos::bench::goods_receipt
