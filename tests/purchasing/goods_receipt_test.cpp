@@ -111,17 +111,22 @@ TEST_F(GoodsReceipt, AnOrderGoesFromDraftToReceivedInTwoReceipts) {
   add_product("B", "Beans", 0, 1000, 0);
   seed_order("po-1", "PO-2026-0001", "draft", {{"l1", "A", 10, 0, 800}, {"l2", "B", 4, 0, 250}});
 
-  const std::string first = R"({"purchase_order_id":"po-1","expected_version":1,"notes":"  dock 2  ","lines":[
+  const auto first = [](int version) {
+    return R"({"purchase_order_id":"po-1","expected_version":)" + std::to_string(version) +
+           R"(,"notes":"  dock 2  ","lines":[
       {"line_id":"l1","received_qty":5,"batch_id":" B1 ","expiry_date":"2027-01-31"},
       {"line_id":"l2","received_qty":1,"rejected_qty":1,"reject_reason":" dented "},
       {"line_id":"l1","received_qty":0}]})";
-  EXPECT_EQ(receive(first), "ERR: Invalid parameter name: PURCHASE_ORDER_NOT_RECEIVABLE");
-  exec("UPDATE purchase_orders SET status = 'sent'");
+  };
+  EXPECT_EQ(receive(first(1)), "ERR: Invalid parameter name: PURCHASE_ORDER_NOT_RECEIVABLE");
+  const auto sent = call_text("purchase_order_transition",
+                              R"({"id":"po-1","expectedVersion":1,"status":"sent","idempotencyKey":"t-1"})");
+  ASSERT_NE(sent.find(R"("status":"sent")"), std::string::npos) << sent;
 
-  const auto answer = receive(first);
+  const auto answer = receive(first(2));
   ASSERT_EQ(answer.rfind(R"({"purchase_order":{"id":"po-1","po_number":"PO-2026-0001")", 0), 0u) << answer;
   EXPECT_NE(answer.find(R"("status":"partial")"), std::string::npos) << answer;
-  EXPECT_NE(answer.find(R"("received_at":null,"created_by":"Mona","version":2},"grn_id":1,"rewind_event_id":"rewind-event-)"),
+  EXPECT_NE(answer.find(R"("received_at":null,"created_by":"Mona","version":3},"grn_id":1,"rewind_event_id":"rewind-event-)"),
             std::string::npos)
       << answer;
 
@@ -163,16 +168,16 @@ TEST_F(GoodsReceipt, AnOrderGoesFromDraftToReceivedInTwoReceipts) {
             "A:grn:1:1:800:5:receipt:5:1:1,B:grn:1:2:250:1:receipt:1:1:1");
   EXPECT_EQ(text("SELECT user || '|' || details || '|' || entity_id || '|' || old_value || '|' || "
                  "(instr(new_value, '\"grn_id\":1') > 0) FROM audit_log WHERE action = 'purchase_order.received'"),
-            R"(Mona|Recorded GRN 1 for PO-2026-0001|po-1|{"status":"sent","version":1}|1)");
+            R"(Mona|Recorded GRN 1 for PO-2026-0001|po-1|{"status":"sent","version":2}|1)");
 
   // An hour later the rest arrives; the same batch and expiry add to the batch.
   now_ = kPinnedNow + std::chrono::hours(1);
-  const auto second = receive(R"({"purchase_order_id":"po-1","expected_version":2,"lines":[
+  const auto second = receive(R"({"purchase_order_id":"po-1","expected_version":3,"lines":[
       {"line_id":"l1","received_qty":5,"batch_id":"B1","expiry_date":"2027-01-31"},
       {"line_id":"l2","received_qty":3}]})",
                               "k-2");
   EXPECT_NE(second.find(R"("status":"received")"), std::string::npos) << second;
-  EXPECT_NE(second.find(R"("received_at":"2026-03-01T11:00:00.250+00:00","created_by":"Mona","version":3},"grn_id":2,)"),
+  EXPECT_NE(second.find(R"("received_at":"2026-03-01T11:00:00.250+00:00","created_by":"Mona","version":4},"grn_id":2,)"),
             std::string::npos)
       << second;
   // 15 at 600 and 5 at 800: (9000 + 4000 + 10) / 20; the rejected bean still counts as not received.
@@ -184,7 +189,7 @@ TEST_F(GoodsReceipt, AnOrderGoesFromDraftToReceivedInTwoReceipts) {
   EXPECT_EQ(scalar_int("SELECT MAX(grn_number) FROM grn"), 2);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM inventory_cost_layers WHERE source_kind = 'grn'"), 4);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM rewind_business_events"), 2);
-  EXPECT_EQ(receive(R"({"purchase_order_id":"po-1","expected_version":3,"lines":[{"line_id":"l1","received_qty":1}]})",
+  EXPECT_EQ(receive(R"({"purchase_order_id":"po-1","expected_version":4,"lines":[{"line_id":"l1","received_qty":1}]})",
                     "k-3"),
             "ERR: Invalid parameter name: PURCHASE_ORDER_NOT_RECEIVABLE");
 
@@ -244,7 +249,10 @@ TEST_F(GoodsReceipt, RefusalsLeaveNoTrace) {
   add_product("A", "Apples", 10, 1000, 500);
   add_product("B", "Beans", 2, 1000, 100);
   add_product("P", "Phone", 0, 1000, 100);
-  seed_order("po-1", "PO-1", "sent", {{"l1", "A", 10, 6, 800}, {"l2", "B", 5, 0, 100}, {"l3", "P", 5, 0, 100}}, 3);
+  add_product("S", "Sand", 0, 1000, 100);
+  exec("UPDATE products SET stock_quantity = 9223372036854775807 WHERE barcode = 'S'");
+  seed_order("po-1", "PO-1", "sent",
+             {{"l1", "A", 10, 6, 800}, {"l2", "B", 5, 0, 100}, {"l3", "P", 5, 0, 100}, {"l4", "S", 5, 0, 100}}, 3);
   seed_order("po-done", "PO-2", "received", {{"d1", "A", 1, 1, 800}});
   seed_order("po-off", "PO-3", "cancelled", {{"c1", "A", 1, 0, 800}});
   exec("INSERT INTO product_batches (product_barcode, batch_id, expiry_date, quantity) VALUES ('B', 'OLD', '2026-05-01', 1)");
@@ -286,6 +294,7 @@ TEST_F(GoodsReceipt, RefusalsLeaveNoTrace) {
             p + "Existing batch has a different expiry date"},
            {order(R"({"line_id":"l2","received_qty":1,"batch_id":"NOEXP","expiry_date":"2026-06-01"})"), "k",
             p + "Existing batch has a different expiry date"},
+           {order(ok_b + R"(,{"line_id":"l4","received_qty":1})"), "k", p + "Stock overflow"},
            {order(R"({"line_id":"l2","received_qty":0,"rejected_qty":2,"reject_reason":"wet"},{"line_id":"l1","received_qty":0})"),
             "k", p + "Receipt must accept at least one item"},
        }) {
