@@ -282,6 +282,9 @@ TEST_F(GoodsReceipt, RefusalsLeaveNoTrace) {
            // 6 of 10 received: 3 accepted and 2 refused are one too many.
            {order(ok_b + R"(,{"line_id":"l1","received_qty":3,"rejected_qty":2,"reject_reason":"x"})"), "k",
             p + "Receipt exceeds remaining ordered quantity"},
+           // The same line twice: the second is measured against what the first received.
+           {order(R"({"line_id":"l1","received_qty":3},{"line_id":"l1","received_qty":2})"), "k",
+            p + "Receipt exceeds remaining ordered quantity"},
            {order(ok_b + R"(,{"line_id":"l1","received_qty":9223372036854775807,"rejected_qty":9223372036854775807,"reject_reason":"x"})"),
             "k", p + "Receipt exceeds remaining ordered quantity"},
            {order(ok_b + R"(,{"line_id":"l1","received_qty":1,"rejected_qty":1,"reject_reason":"  "})"), "k",
