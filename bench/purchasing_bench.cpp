@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "db/statement.hpp"
+#include "goods_receipt_figure.hpp"
 #include "plain_sql.hpp"
 #include "purchasing/purchase_order_list_page.hpp"
 #include "schema/init_schema.hpp"
@@ -121,5 +122,6 @@ int main() {
   // Goods receipt timing: the receipt engineer adds the receive operation here.
 
   std::filesystem::remove_all(folder);
+  pos::bench::goods_receipt::run_figure();
   return 0;
 }
