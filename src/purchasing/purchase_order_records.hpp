@@ -172,6 +172,8 @@ struct ReceiveLineInput {
   std::string reject_reason;
   std::optional<std::string> batch_id;
   std::optional<std::string> expiry_date;
+
+  friend bool operator==(const ReceiveLineInput&, const ReceiveLineInput&) = default;
 };
 // batch_id and expiry_date are written as null when none, so the fingerprint
 // text always holds both keys.
@@ -180,8 +182,8 @@ POS_RECORD(ReceiveLineInput, "ReceiveLineInput",
            field("received_qty", &ReceiveLineInput::received_qty, required),
            field("rejected_qty", &ReceiveLineInput::rejected_qty, default_value),
            field("reject_reason", &ReceiveLineInput::reject_reason, default_value),
-           field("batch_id", &ReceiveLineInput::batch_id, optional),
-           field("expiry_date", &ReceiveLineInput::expiry_date, optional));
+           field("batch_id", &ReceiveLineInput::batch_id, default_value),
+           field("expiry_date", &ReceiveLineInput::expiry_date, default_value));
 
 struct ReceivePurchaseOrderInput {
   std::string purchase_order_id;

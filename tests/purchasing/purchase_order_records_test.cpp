@@ -76,6 +76,15 @@ TEST(PurchaseOrderInputs, DefaultsAndFingerprintKeyOrder) {
   ASSERT_TRUE(line) << line.error().message;
   EXPECT_EQ(json::to_text(json::to_value(*line)),
             R"({"batch_id":null,"expiry_date":null,"line_id":"l1","received_qty":2,"reject_reason":"","rejected_qty":0})");
+  // The array form may stop after the received quantity; null is no default
+  // for the rejected quantity.
+  auto short_line = json::from_text<ReceiveLineInput>(R"(["l1",2])");
+  ASSERT_TRUE(short_line) << short_line.error().message;
+  EXPECT_EQ(*short_line, *line);
+  const auto null_rejected = json::from_text<ReceiveLineInput>(R"({"line_id":"l1","received_qty":2,"rejected_qty":null})");
+  ASSERT_FALSE(null_rejected);
+  EXPECT_NE(null_rejected.error().message.find("invalid type: null, expected i64"), std::string::npos)
+      << null_rejected.error().message;
 }
 
 class PurchaseOrderLoad : public test::PurchasingTest {};
