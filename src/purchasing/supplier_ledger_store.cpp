@@ -12,7 +12,7 @@ Result<SupplierLedgerEntry> read_supplier_ledger_row(const db::Row& row) {
   e.amount_cents = TRY(row.get_int64(2));
   e.currency = TRY(row.get_text(3));
   e.reference = TRY(row.get_optional_text(4));
-  e.created_at = TRY(row.get_text(5));
+  e.created_at = TRY(row.get_optional_text(5));
   e.operator_name = TRY(row.get_optional_text(6));
   return e;
 }

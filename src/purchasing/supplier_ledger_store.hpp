@@ -21,7 +21,8 @@ struct SupplierLedgerEntry {
   std::int64_t amount_cents = 0;
   std::string currency;
   std::optional<std::string> reference;
-  std::string created_at;
+  // Filled by the column default; an older row without it still lists.
+  std::optional<std::string> created_at;
   std::optional<std::string> operator_name;
 
   friend bool operator==(const SupplierLedgerEntry&, const SupplierLedgerEntry&) = default;
@@ -32,7 +33,7 @@ POS_RECORD(SupplierLedgerEntry, "SupplierLedgerEntry",
            field("amount_cents", &SupplierLedgerEntry::amount_cents, required),
            field("currency", &SupplierLedgerEntry::currency, required),
            field("reference", &SupplierLedgerEntry::reference, optional),
-           field("created_at", &SupplierLedgerEntry::created_at, required),
+           field("created_at", &SupplierLedgerEntry::created_at, optional),
            field("operator", &SupplierLedgerEntry::operator_name, optional));
 
 inline constexpr std::string_view kLedgerRmaDebit = "rma_debit";

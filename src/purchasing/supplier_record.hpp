@@ -53,7 +53,8 @@ struct SupplierListRecord {
   std::optional<std::string> phone;
   std::optional<std::string> email;
   std::optional<std::string> notes;
-  std::string created_at;
+  // Filled by the column default; an older row without it still lists.
+  std::optional<std::string> created_at;
 
   friend bool operator==(const SupplierListRecord&, const SupplierListRecord&) = default;
 };
@@ -63,6 +64,6 @@ POS_RECORD(SupplierListRecord, "SupplierListRecord",
            field("phone", &SupplierListRecord::phone, optional),
            field("email", &SupplierListRecord::email, optional),
            field("notes", &SupplierListRecord::notes, optional),
-           field("created_at", &SupplierListRecord::created_at, required));
+           field("created_at", &SupplierListRecord::created_at, optional));
 
 }  // namespace pos::purchasing

@@ -19,7 +19,8 @@ struct SupplierRmaRecord {
   std::int32_t qty = 1;
   std::optional<std::string> reason;
   std::string status;
-  std::string opened_at;
+  // Filled by the column default; an older row without it still lists.
+  std::optional<std::string> opened_at;
   std::optional<std::string> closed_at;
   std::optional<std::string> notes;
   std::optional<std::int64_t> refund_cents;
@@ -36,7 +37,7 @@ POS_RECORD(SupplierRmaRecord, "SupplierRmaRecord",
            field("qty", &SupplierRmaRecord::qty, required),
            field("reason", &SupplierRmaRecord::reason, optional),
            field("status", &SupplierRmaRecord::status, required),
-           field("opened_at", &SupplierRmaRecord::opened_at, required),
+           field("opened_at", &SupplierRmaRecord::opened_at, optional),
            field("closed_at", &SupplierRmaRecord::closed_at, optional),
            field("notes", &SupplierRmaRecord::notes, optional),
            field("refund_cents", &SupplierRmaRecord::refund_cents, optional),

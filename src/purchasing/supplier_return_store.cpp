@@ -42,7 +42,7 @@ Result<SupplierRmaRecord> read_supplier_rma_row(const db::Row& row) {
   r.qty = TRY(row.get_int32(5));
   r.reason = TRY(row.get_optional_text(6));
   r.status = TRY(row.get_text(7));
-  r.opened_at = TRY(row.get_text(8));
+  r.opened_at = TRY(row.get_optional_text(8));
   r.closed_at = TRY(row.get_optional_text(9));
   r.notes = TRY(row.get_optional_text(10));
   r.refund_cents = TRY(row.get_optional_int64(11));

@@ -25,7 +25,7 @@ Result<SupplierListRecord> read_supplier_list_row(const db::Row& row) {
   s.phone = TRY(row.get_optional_text(2));
   s.email = TRY(row.get_optional_text(3));
   s.notes = TRY(row.get_optional_text(4));
-  s.created_at = TRY(row.get_text(5));
+  s.created_at = TRY(row.get_optional_text(5));
   return s;
 }
 

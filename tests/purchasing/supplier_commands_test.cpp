@@ -97,6 +97,10 @@ TEST_F(SupplierCommandsTest, SoftDeletionDetachesProductsAndHidesTheSupplierFrom
             std::string::npos)
       << short_list;
 
+  exec("INSERT INTO suppliers (id, name, created_at) VALUES (10, 'Older', NULL)");
+  EXPECT_NE(call_text("supplier_list").find(R"({"created_at":null,"email":null,"id":10,"name":"Older",)"),
+            std::string::npos);
+
   // A deleted supplier may still be edited and stays deleted.
   EXPECT_EQ(call_text("update_supplier", R"({"supplier":{"id":7,"name":"Zeta2"}})"), "<ok: null>");
   EXPECT_EQ(scalar_text("SELECT name || '|' || (deleted_at IS NOT NULL) FROM suppliers WHERE id = 7"), "Zeta2|1");

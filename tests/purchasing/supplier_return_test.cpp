@@ -136,6 +136,13 @@ TEST_F(SupplierReturnTest, ApprovalBooksTheRefundAndOtherTextsOnlyMoveTheStatus)
 
   EXPECT_EQ(decide(404, "approved"), "Query returned no rows");
 
+  // An older row without its time stamps still lists, with null there.
+  exec("INSERT INTO supplier_rma (rma_number, qty, opened_at) VALUES ('OLD', 1, NULL);"
+       "INSERT INTO supplier_ledger (supplier_id, kind, amount_cents, created_at) VALUES (5, 'rma_debit', 1, NULL)");
+  EXPECT_NE(call_text("supplier_rma_list").find(R"("opened_at":null,"product_barcode":null)"), std::string::npos);
+  EXPECT_NE(call_text("supplier_ledger_list", R"({"supplierId":5})").find(R"({"amount_cents":1,"created_at":null,)"),
+            std::string::npos);
+
   const auto listed = call_text("supplier_rma_list");
   EXPECT_NE(listed.find(R"("qty":2,"reason":null,"refund_cents":1500,"restocked":true,"rma_number":"RMA-1",)"
                         R"("status":"approved","supplier_id":5})"),
