@@ -11,7 +11,7 @@ namespace {
 
 json::Value real_value(double value) { return std::isfinite(value) ? json::Value(value) : json::Value(); }
 
-double percent_of(double part, double whole) { return whole > 0 ? part / whole * 100.0 : 0.0; }
+double percent_of(double share, double whole) { return whole > 0 ? share / whole * 100.0 : 0.0; }
 
 Result<json::Value> read_cost_increase_row(const db::Row& row) {
   const double price = TRY(row.get_optional_double(3)).value_or(0.0);
