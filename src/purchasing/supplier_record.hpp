@@ -45,4 +45,25 @@ POS_RECORD(Supplier, "Supplier",
            field("updated_at", &Supplier::updated_at, optional),
            field("deleted_at", &Supplier::deleted_at, optional));
 
+// The short form of the supplier list: no address, category, phone list or
+// deletion mark.
+struct SupplierListRecord {
+  std::int64_t id = 0;
+  std::string name;
+  std::optional<std::string> phone;
+  std::optional<std::string> email;
+  std::optional<std::string> notes;
+  // Filled by the column default; an older row without it still lists.
+  std::optional<std::string> created_at;
+
+  friend bool operator==(const SupplierListRecord&, const SupplierListRecord&) = default;
+};
+POS_RECORD(SupplierListRecord, "SupplierListRecord",
+           field("id", &SupplierListRecord::id, required),
+           field("name", &SupplierListRecord::name, required),
+           field("phone", &SupplierListRecord::phone, optional),
+           field("email", &SupplierListRecord::email, optional),
+           field("notes", &SupplierListRecord::notes, optional),
+           field("created_at", &SupplierListRecord::created_at, optional));
+
 }  // namespace pos::purchasing

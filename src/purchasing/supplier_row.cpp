@@ -18,4 +18,15 @@ Result<Supplier> read_supplier_row(const db::Row& row) {
   return s;
 }
 
+Result<SupplierListRecord> read_supplier_list_row(const db::Row& row) {
+  SupplierListRecord s;
+  s.id = TRY(row.get_int64(0));
+  s.name = TRY(row.get_text(1));
+  s.phone = TRY(row.get_optional_text(2));
+  s.email = TRY(row.get_optional_text(3));
+  s.notes = TRY(row.get_optional_text(4));
+  s.created_at = TRY(row.get_optional_text(5));
+  return s;
+}
+
 }  // namespace pos::purchasing

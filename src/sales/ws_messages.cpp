@@ -6,6 +6,7 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include "purchasing/supplier_store.hpp"
 #include "sales/return_store.hpp"
 
 namespace pos::sales {
@@ -38,6 +39,26 @@ void broadcast_returns_updated(commands::AppServices& app) {
   message.returns.emplace();
   message.returns->reserve(returns->size());
   for (const auto& ret : *returns) message.returns->push_back(ws_return_payload(ret));
+  std::string text;
+  text.reserve(128);
+  json::write(text, message);
+  app.terminal_updates->send(text);
+}
+
+void broadcast_suppliers_updated(commands::AppServices& app) {
+  if (!app.terminal_updates || !app.db) return;
+  auto suppliers = purchasing::db_get_all_suppliers(*app.db);
+  if (!suppliers) return;
+  auto message = ws_message_of_type("SUPPLIERS_UPDATED");
+  message.suppliers.emplace();
+  message.suppliers->reserve(suppliers->size());
+  for (const auto& s : *suppliers)
+    message.suppliers->push_back(WsSupplierPayload{.id = s.id.value_or(0),
+                                                   .name = s.name,
+                                                   .phone = s.phone,
+                                                   .email = s.email,
+                                                   .address = s.address,
+                                                   .notes = s.notes});
   std::string text;
   text.reserve(128);
   json::write(text, message);

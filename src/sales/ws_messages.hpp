@@ -129,6 +129,9 @@ WsServerMessage ws_message_of_type(std::string_view type);
 // read sends nothing and is not reported: the caller's change is stored.
 void broadcast_returns_updated(commands::AppServices& app);
 
+// Sends "SUPPLIERS_UPDATED" with every supplier in use, the same way.
+void broadcast_suppliers_updated(commands::AppServices& app);
+
 // A listening TCP socket on every IPv4 interface ("0.0.0.0:<port>"): address
 // reuse on, non-blocking, not inherited by child processes, backlog 128.
 // Port 0 takes a free port. On failure nothing stays open.
