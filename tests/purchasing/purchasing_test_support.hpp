@@ -28,21 +28,6 @@ class PurchasingTest : public CommandsTest {
 
   void set_now(std::chrono::system_clock::time_point at) { now_.store(at); }
 
-  // The answer's JSON text exactly as the page receives it (record keys in
-  // their declared order), or "ERR: <failure text>".
-  std::string call_text(const std::string& name, const std::string& body = "{}") {
-    auto parsed = json::parse_json_value_text(body);
-    EXPECT_TRUE(parsed) << body;
-    auto promise = std::make_shared<std::promise<Result<std::string>>>();
-    auto future = promise->get_future();
-    if (!dispatcher_->dispatch({name, parsed.value_or(json::Value()),
-                                [promise](Result<std::string> r) { promise->set_value(std::move(r)); }}))
-      return "NOT TAKEN";
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "NO ANSWER";
-    auto answer = future.get();
-    return answer ? *answer : "ERR: " + answer.error().message;
-  }
-
   // Adds a supplier and answers its id.
   std::int64_t add_supplier(const std::string& name) {
     auto g = guard();

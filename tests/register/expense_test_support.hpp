@@ -54,20 +54,6 @@ class ExpenseTest : public CommandsTest {
     now_ = std::chrono::system_clock::time_point{at};
   }
 
-  // The answer's JSON text as the page receives it, or "ERR: <failure text>".
-  std::string call_text(const std::string& name, const std::string& body = "{}") {
-    auto parsed = json::parse_json_value_text(body);
-    EXPECT_TRUE(parsed) << body;
-    auto promise = std::make_shared<std::promise<Result<std::string>>>();
-    auto future = promise->get_future();
-    if (!dispatcher_->dispatch({name, parsed.value_or(json::Value()),
-                                [promise](Result<std::string> r) { promise->set_value(std::move(r)); }}))
-      return "NOT TAKEN";
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "NO ANSWER";
-    auto answer = future.get();
-    return answer ? *answer : "ERR: " + answer.error().message;
-  }
-
   std::string text_value(const std::string& sql) {
     auto g = guard();
     auto value = db::query_row(*g, sql, {}, db::read_text);

@@ -21,21 +21,6 @@ class SalesTest : public CommandsTest {
     exec("INSERT INTO products (id, barcode, name, price, price_cents, stock_quantity) VALUES (1, 'P1', 'Tea', 5, 500, 100)");
   }
 
-  // The answer's JSON text exactly as the page receives it (record keys in
-  // their declared order), or "ERR: <failure text>".
-  std::string call_text(const std::string& name, const std::string& body = "{}") {
-    auto parsed = json::parse_json_value_text(body);
-    EXPECT_TRUE(parsed) << body;
-    auto promise = std::make_shared<std::promise<Result<std::string>>>();
-    auto future = promise->get_future();
-    if (!dispatcher_->dispatch({name, parsed.value_or(json::Value()),
-                                [promise](Result<std::string> r) { promise->set_value(std::move(r)); }}))
-      return "NOT TAKEN";
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "NO ANSWER";
-    auto answer = future.get();
-    return answer ? *answer : "ERR: " + answer.error().message;
-  }
-
   struct SaleRow {
     std::string timestamp = "2024-05-01 10:00:00";
     std::int64_t total_cents = 1000;

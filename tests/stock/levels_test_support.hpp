@@ -22,20 +22,6 @@ class LevelsTest : public CommandsTest {
     start(std::move(table));
   }
 
-  // The answer's JSON text as the page receives it, or "ERR: <failure text>".
-  std::string call_text(const std::string& name, const std::string& body = "{}") {
-    auto parsed = json::parse_json_value_text(body);
-    EXPECT_TRUE(parsed) << body;
-    auto promise = std::make_shared<std::promise<Result<std::string>>>();
-    auto future = promise->get_future();
-    if (!dispatcher_->dispatch({name, parsed.value_or(json::Value()),
-                                [promise](Result<std::string> r) { promise->set_value(std::move(r)); }}))
-      return "NOT TAKEN";
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "NO ANSWER";
-    auto answer = future.get();
-    return answer ? *answer : "ERR: " + answer.error().message;
-  }
-
   // The answer as a value tree; a failure fails the test.
   json::Value call_value(const std::string& name, const std::string& body = "{}") {
     const auto text = call_text(name, body);
