@@ -48,6 +48,9 @@
 #ifdef POS_HAVE_PURCHASING_COMMANDS
 #include "purchasing/purchasing_commands.hpp"
 #endif
+#ifdef POS_HAVE_RESTAURANT_COMMANDS
+#include "restaurant/restaurant_commands.hpp"
+#endif
 #ifdef POS_HAVE_SALES_COMMANDS
 #include "backup/backup_commands.hpp"
 #include "sales/sales_commands.hpp"
@@ -114,6 +117,9 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
 #endif
 #ifdef POS_HAVE_PURCHASING_COMMANDS
   purchasing::register_purchasing_commands(table);
+#endif
+#ifdef POS_HAVE_RESTAURANT_COMMANDS
+  restaurant::register_restaurant_commands(table);
 #endif
   return table;
 }
