@@ -13,13 +13,13 @@ namespace pos::test {
 
 // The columns an order test usually varies; the rest take the table's defaults.
 struct OrderSeed {
-  std::optional<std::int64_t> table_id;
+  std::optional<std::int64_t> table_id = std::nullopt;
   std::string service_status = "new";
   std::string payment_status = "unpaid";
   std::string order_type = "dine_in";
   std::string opened_at = "2026-03-01 10:00:00";
   std::int64_t total_cents = 0;
-  std::optional<std::string> deleted_at;
+  std::optional<std::string> deleted_at = std::nullopt;
 };
 
 // The columns an item test usually varies.
