@@ -86,4 +86,9 @@ std::string json_text_from_restaurant_order(const std::optional<RestaurantOrder>
   return order ? json::to_text(*order) : std::string("null");
 }
 
+Result<std::string> restaurant_get_active_order_for_table(const db::Database& database, std::int64_t table_id) {
+  auto order = TRY(db_restaurant_get_active_order_for_table(database, table_id));
+  return json_text_from_restaurant_order(order);
+}
+
 }  // namespace pos::restaurant

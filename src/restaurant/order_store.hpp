@@ -45,4 +45,9 @@ Result<std::vector<RestaurantOrder>> db_restaurant_list_active_kitchen_orders(co
 // An optional order as answer text: "null", or the order's JSON object.
 std::string json_text_from_restaurant_order(const std::optional<RestaurantOrder>& order);
 
+// The answer of the command "restaurant_get_active_order_for_table": the
+// table's active order as JSON text, or "null" when it has none; a lock or
+// database failure as its display text.
+Result<std::string> restaurant_get_active_order_for_table(const db::Database& database, std::int64_t table_id);
+
 }  // namespace pos::restaurant

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace pos::restaurant {
 
@@ -123,6 +125,78 @@ Result<RestaurantOrderEvent> restaurant_order_event_from_row(const db::Row& row)
   e.actor_name_at_event = TRY(row.get_optional_text(6));
   e.created_at = TRY(row.get_text(7));
   return e;
+}
+
+namespace {
+
+json::Value optional_text_value(std::optional<std::string> text) {
+  return text ? json::Value(std::move(*text)) : json::Value();
+}
+
+// The writer puts a real that is not finite as null.
+json::Value real_value(double number) { return json::Value(number); }
+
+json::Value object_of(std::vector<json::Member> members) {
+  return json::Value(json::Object::from_unsorted(std::move(members)));
+}
+
+}  // namespace
+
+Result<json::Value> read_reservation_row(const db::Row& row) {
+  return object_of({
+      {"id", json::Value(TRY(row.get_int64(0)))},
+      {"table_id", json::Value(TRY(row.get_int64(1)))},
+      {"customer_name", json::Value(TRY(row.get_text(2)))},
+      {"customer_phone", optional_text_value(TRY(row.get_optional_text(3)))},
+      {"party_size", json::Value(static_cast<std::int64_t>(TRY(row.get_int32(4))))},
+      {"reserved_date", json::Value(TRY(row.get_text(5)))},
+      {"reserved_time", json::Value(TRY(row.get_text(6)))},
+      {"reserved_at_utc", json::Value(TRY(row.get_text(7)))},
+      {"timezone_name", json::Value(TRY(row.get_text(8)))},
+      {"duration_minutes", json::Value(static_cast<std::int64_t>(TRY(row.get_int32(9))))},
+      {"notes", optional_text_value(TRY(row.get_optional_text(10)))},
+      {"status", json::Value(TRY(row.get_text(11)))},
+      {"created_at", optional_text_value(TRY(row.get_optional_text(12)))},
+  });
+}
+
+Result<json::Value> read_recipe_row(const db::Row& row) {
+  return object_of({
+      {"id", json::Value(TRY(row.get_int64(0)))},
+      {"product_barcode", json::Value(TRY(row.get_text(1)))},
+      {"product_name", json::Value(TRY(row.get_text(2)))},
+      {"yield_quantity", real_value(TRY(row.get_double(3)))},
+      {"yield_unit", optional_text_value(TRY(row.get_optional_text(4)))},
+      {"prep_time_minutes", json::Value(TRY(row.get_int64(5)))},
+      {"instructions", json::Value(TRY(row.get_text(6)))},
+      {"total_cost_cents", json::Value(TRY(row.get_int64(7)))},
+      {"food_cost_percent", real_value(TRY(row.get_double(8)))},
+      {"legacy_id", optional_text_value(TRY(row.get_optional_text(9)))},
+      {"created_at", json::Value(TRY(row.get_text(10)))},
+      {"updated_at", json::Value(TRY(row.get_text(11)))},
+  });
+}
+
+Result<json::Value> read_modifier_row(const db::Row& row) {
+  return object_of({
+      {"id", json::Value(TRY(row.get_int64(0)))},
+      {"name", json::Value(TRY(row.get_text(1)))},
+      {"price_cents", json::Value(TRY(row.get_int64(2)))},
+      {"is_default", json::Value(TRY(row.get_bool(3)))},
+      {"is_active", json::Value(TRY(row.get_bool(4)))},
+  });
+}
+
+Result<std::int64_t> read_product_modifier_group_id_row(const db::Row& row) { return row.get_int64(0); }
+
+Result<SaleTaxItem> read_restaurant_sale_tax_item_row(const db::Row& row) {
+  SaleTaxItem item;
+  item.barcode = TRY(row.get_text(0));
+  item.category = TRY(row.get_text(1));
+  item.tax_rule_id = TRY(row.get_optional_int64(2));
+  item.quantity = TRY(row.get_int64(3));
+  item.subtotal_cents = TRY(row.get_int64(4));
+  return item;
 }
 
 }  // namespace pos::restaurant

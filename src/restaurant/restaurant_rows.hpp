@@ -4,10 +4,14 @@
 // range fails the read (and with it the whole query).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/result.hpp"
 #include "db/statement.hpp"
+#include "json/json.hpp"
 #include "restaurant/order_records.hpp"
 
 namespace pos::restaurant {
@@ -56,6 +60,42 @@ inline Result<RestaurantPayment> read_restaurant_payment_row(const db::Row& row)
 inline Result<RestaurantOrderItem> read_restaurant_order_item_row(const db::Row& row) {
   return restaurant_order_item_from_row(row);
 }
+
+// ---- Readers of the other dining-room lists ------------------------------------
+// Rows returned as JSON objects (keys in byte order), one member per column
+// under its column name; an absent optional value is null, a real that is not
+// finite is null. A column the schema lets be NULL is read as optional, so one
+// old row never fails the whole list.
+
+// id, table_id, customer_name, customer_phone, party_size, reserved_date,
+// reserved_time, reserved_at_utc, timezone_name, duration_minutes, notes,
+// status, created_at.
+Result<json::Value> read_reservation_row(const db::Row& row);
+// r.id, r.product_barcode, r.product_name, r.yield_quantity, r.yield_unit,
+// r.prep_time_minutes, r.instructions, r.total_cost_cents, r.food_cost_percent,
+// r.legacy_id, r.created_at, r.updated_at.
+Result<json::Value> read_recipe_row(const db::Row& row);
+// id, name, price_cents, is_default, is_active.
+Result<json::Value> read_modifier_row(const db::Row& row);
+// group_id.
+Result<std::int64_t> read_product_modifier_group_id_row(const db::Row& row);
+
+// One item of a sale being recorded for a restaurant order, as the tax
+// snapshot checks it.
+struct SaleTaxItem {
+  std::string barcode;
+  std::string category;
+  std::optional<std::int64_t> tax_rule_id;
+  std::int64_t quantity = 0;
+  std::int64_t subtotal_cents = 0;
+
+  friend bool operator==(const SaleTaxItem&, const SaleTaxItem&) = default;
+};
+// The select list and source of the sale tax items of one sale (?1).
+inline constexpr std::string_view kSaleTaxItemsSql =
+    "SELECT si.barcode, COALESCE(p.category, si.category, ''), p.tax_rate_id, si.quantity, si.subtotal_cents "
+    "FROM sale_items si LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ?1";
+Result<SaleTaxItem> read_restaurant_sale_tax_item_row(const db::Row& row);
 
 // The whole-number quantity of a stored REAL quantity.
 std::int32_t quantity_from_real(double value);

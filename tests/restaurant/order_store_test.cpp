@@ -66,7 +66,9 @@ TEST_F(OrderStoreTest, ActiveOrderOfATableIsTheUnpaidOrPartOpenOne) {
     auto found = restaurant::db_restaurant_get_active_order_for_table(*db_, table);
     ASSERT_TRUE(found) << c.name << ": " << found.error().message;
     EXPECT_EQ(found->has_value(), c.active) << c.name;
-    const std::string text = restaurant::json_text_from_restaurant_order(*found);
+    auto answered = restaurant::restaurant_get_active_order_for_table(*db_, table);
+    ASSERT_TRUE(answered);
+    const std::string& text = *answered;
     if (c.active)
       EXPECT_NE(text.find(std::string("\"public_id\":\"rorder_") + c.name + "\""), std::string::npos) << text;
     else
