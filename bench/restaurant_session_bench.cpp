@@ -135,7 +135,7 @@ int main() {
   {
     db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
     seed(database);
-    const restaurant::SessionActor actor{1, "Bench", "admin"};
+    const restaurant::ActingUser actor{1, "Bench", "admin"};
 
     // The operation moves table 1's seating between tables 1 and 2; the plain
     // statements move table 3's between tables 3 and 4.

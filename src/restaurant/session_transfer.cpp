@@ -29,7 +29,7 @@ Result<void> close_source_session(db::Connection& c, std::int64_t session_id) {
   if (auto done = db::conn_execute(c, "UPDATE table_sessions SET closed_at = datetime('now') WHERE id = ?1",
                                    {session_id});
       !done)
-    return std::unexpected(step_error("source close failed: ", done.error()));
+    return std::unexpected(restaurant_error("source close failed: ", done.error()));
   return {};
 }
 
@@ -42,11 +42,11 @@ Result<void> move_order_to_session(db::Connection& c, std::int64_t order_id, std
                                     "updated_at = datetime('now') WHERE id = ?3",
                                     {table_id, session_id, order_id});
       !moved)
-    return std::unexpected(step_error("order table update failed: ", moved.error()));
+    return std::unexpected(restaurant_error("order table update failed: ", moved.error()));
   if (auto linked = db::conn_execute(c, "UPDATE table_sessions SET restaurant_order_id = ?1 WHERE id = ?2",
                                      {order_id, session_id});
       !linked)
-    return std::unexpected(step_error("session link failed: ", linked.error()));
+    return std::unexpected(restaurant_error("session link failed: ", linked.error()));
   return {};
 }
 
@@ -58,20 +58,20 @@ Result<void> fold_order_into(db::Connection& c, std::int64_t source_order_id, st
                             "SELECT EXISTS (SELECT 1 FROM restaurant_payments WHERE order_id = ?1 "
                             "AND voided_at IS NULL)",
                             {source_order_id}, [](const db::Row& r) { return r.get_bool(0); });
-  if (!paid) return std::unexpected(step_error("payment lookup failed: ", paid.error()));
+  if (!paid) return std::unexpected(restaurant_error("payment lookup failed: ", paid.error()));
   if (*paid) return fail("source_order_has_payments");
   if (auto moved = db::conn_execute(c,
                                     "UPDATE restaurant_order_items SET order_id = ?1, updated_at = datetime('now') "
                                     "WHERE order_id = ?2",
                                     {target_order_id, source_order_id});
       !moved)
-    return std::unexpected(step_error("item merge failed: ", moved.error()));
+    return std::unexpected(restaurant_error("item merge failed: ", moved.error()));
   if (auto closed = db::conn_execute(c,
                                      "UPDATE restaurant_orders SET service_status = 'closed', "
                                      "closed_at = datetime('now'), updated_at = datetime('now') WHERE id = ?1",
                                      {source_order_id});
       !closed)
-    return std::unexpected(step_error("source order close failed: ", closed.error()));
+    return std::unexpected(restaurant_error("source order close failed: ", closed.error()));
   return {};
 }
 
@@ -83,7 +83,7 @@ Result<void> recompute_order_totals(db::Connection& c, std::int64_t order_id) {
                                 "SELECT COALESCE(SUM(total_cents), 0) FROM restaurant_order_items "
                                 "WHERE order_id = ?1 AND kitchen_status NOT IN ('voided', 'comped')",
                                 {order_id}, [](const db::Row& r) { return r.get_int64(0); });
-  if (!subtotal) return std::unexpected(step_error("totals recompute failed: ", subtotal.error()));
+  if (!subtotal) return std::unexpected(restaurant_error("totals recompute failed: ", subtotal.error()));
   if (auto done = db::conn_execute(
           c,
           "UPDATE restaurant_orders SET subtotal_cents = ?1, "
@@ -94,7 +94,7 @@ Result<void> recompute_order_totals(db::Connection& c, std::int64_t order_id) {
           "updated_at = datetime('now') WHERE id = ?2",
           {*subtotal, order_id});
       !done)
-    return std::unexpected(step_error("totals recompute failed: ", done.error()));
+    return std::unexpected(restaurant_error("totals recompute failed: ", done.error()));
   return {};
 }
 
@@ -115,11 +115,11 @@ json::Value int_list_value(const std::vector<std::int64_t>& ids) {
 
 }  // namespace
 
-Result<TableSession> transfer_table_session(db::Connection& c, const std::optional<SessionActor>& actor,
+Result<TableSession> transfer_table_session(db::Connection& c, const std::optional<ActingUser>& actor,
                                             std::int64_t from_table_id, std::int64_t to_table_id) {
   if (from_table_id == to_table_id) return fail("cannot transfer to the same table");
   auto tx = db::Transaction::immediate(c);
-  if (!tx) return std::unexpected(step_error("transaction begin failed: ", tx.error()));
+  if (!tx) return std::unexpected(restaurant_error("transaction begin failed: ", tx.error()));
 
   struct Source {
     std::int64_t id = 0;
@@ -134,18 +134,18 @@ Result<TableSession> transfer_table_session(db::Connection& c, const std::option
                                          return Source{TRY(r.get_int64(0)), TRY(r.get_optional_int64(1)),
                                                        TRY(r.get_optional_int64(2)), TRY(r.get_int64(3))};
                                        });
-  if (!source) return std::unexpected(step_error("source session lookup failed: ", source.error()));
+  if (!source) return std::unexpected(restaurant_error("source session lookup failed: ", source.error()));
   if (!*source) return fail("session_not_found");
   const Source from = **source;
 
   auto occupied = db::query_optional_row(c, "SELECT id FROM table_sessions WHERE table_id = ?1 AND closed_at IS NULL",
                                          {to_table_id}, [](const db::Row& r) { return r.get_int64(0); });
-  if (!occupied) return std::unexpected(step_error("target session lookup failed: ", occupied.error()));
+  if (!occupied) return std::unexpected(restaurant_error("target session lookup failed: ", occupied.error()));
   if (*occupied) return fail("table_already_open");
 
   auto table = db::query_optional_row(c, "SELECT 1 FROM floor_tables WHERE id = ?1", {to_table_id},
                                       [](const db::Row& r) { return r.get_int64(0); });
-  if (!table) return std::unexpected(step_error("table lookup failed: ", table.error()));
+  if (!table) return std::unexpected(restaurant_error("table lookup failed: ", table.error()));
   if (!*table) return fail("table_not_found");
 
   TRY(close_source_session(c, from.id));
@@ -162,24 +162,24 @@ Result<TableSession> transfer_table_session(db::Connection& c, const std::option
                                               {"new_session_id", new_session_id},
                                               {"source_session_id", from.id},
                                               {"to_table_id", to_table_id}});
-    if (auto event = append_session_event(c, *from.order_id, "table_transferred", payload, actor); !event)
-      return std::unexpected(step_error("event append failed: ", event.error()));
+    if (auto event = record_order_event(c, *from.order_id, OrderEventType::TableTransferred, actor, payload); !event)
+      return std::unexpected(restaurant_error("event append failed: ", event.error()));
   }
 
   auto session = table_session_by_id(c, new_session_id);
-  if (!session) return std::unexpected(step_error("session read-back failed: ", session.error()));
-  if (auto done = tx->commit(); !done) return std::unexpected(step_error("commit failed: ", done.error()));
+  if (!session) return std::unexpected(restaurant_error("session read-back failed: ", session.error()));
+  if (auto done = tx->commit(); !done) return std::unexpected(restaurant_error("commit failed: ", done.error()));
   return session;
 }
 
-Result<TableSession> merge_table_sessions(db::Connection& c, const std::optional<SessionActor>& actor,
+Result<TableSession> merge_table_sessions(db::Connection& c, const std::optional<ActingUser>& actor,
                                           std::int64_t target_table_id,
                                           const std::vector<std::int64_t>& source_table_ids) {
   if (source_table_ids.empty()) return fail("source_table_ids must not be empty");
   if (std::ranges::find(source_table_ids, target_table_id) != source_table_ids.end())
     return fail("target table cannot be in source list");
   auto tx = db::Transaction::immediate(c);
-  if (!tx) return std::unexpected(step_error("transaction begin failed: ", tx.error()));
+  if (!tx) return std::unexpected(restaurant_error("transaction begin failed: ", tx.error()));
 
   struct Target {
     std::int64_t id = 0;
@@ -193,7 +193,7 @@ Result<TableSession> merge_table_sessions(db::Connection& c, const std::optional
                                         return Target{TRY(r.get_int64(0)), TRY(r.get_optional_int64(1)),
                                                       TRY(r.get_text(2))};
                                       });
-  if (!found) return std::unexpected(step_error("target session lookup failed: ", found.error()));
+  if (!found) return std::unexpected(restaurant_error("target session lookup failed: ", found.error()));
   if (!*found) return fail("target table has no active session");
   Target target = std::move(**found);
 
@@ -202,7 +202,7 @@ Result<TableSession> merge_table_sessions(db::Connection& c, const std::optional
 
   for (const std::int64_t table_id : source_table_ids) {
     auto source = open_session_of(c, table_id);
-    if (!source) return std::unexpected(step_error("source session lookup failed: ", source.error()));
+    if (!source) return std::unexpected(restaurant_error("source session lookup failed: ", source.error()));
     if (!*source) continue;  // no open session (unknown table, or named twice)
     const OpenSession from = **source;
     TRY(close_source_session(c, from.id));
@@ -221,32 +221,32 @@ Result<TableSession> merge_table_sessions(db::Connection& c, const std::optional
   if (auto stored = db::conn_execute(c, "UPDATE table_sessions SET merged_from_session_ids_json = ?1 WHERE id = ?2",
                                      {int_list_text(merged), target.id});
       !stored)
-    return std::unexpected(step_error("merged list update failed: ", stored.error()));
+    return std::unexpected(restaurant_error("merged list update failed: ", stored.error()));
 
   if (target.order_id) {
     TRY(recompute_order_totals(c, *target.order_id));
     const auto payload = json::Value::object({{"merged_session_ids", int_list_value(merged)},
                                               {"source_table_ids", int_list_value(source_table_ids)},
                                               {"target_table_id", target_table_id}});
-    if (auto event = append_session_event(c, *target.order_id, "tables_merged", payload, actor); !event)
-      return std::unexpected(step_error("event append failed: ", event.error()));
+    if (auto event = record_order_event(c, *target.order_id, OrderEventType::TablesMerged, actor, payload); !event)
+      return std::unexpected(restaurant_error("event append failed: ", event.error()));
   }
 
   auto session = table_session_by_id(c, target.id);
-  if (!session) return std::unexpected(step_error("session read-back failed: ", session.error()));
-  if (auto done = tx->commit(); !done) return std::unexpected(step_error("commit failed: ", done.error()));
+  if (!session) return std::unexpected(restaurant_error("session read-back failed: ", session.error()));
+  if (auto done = tx->commit(); !done) return std::unexpected(restaurant_error("commit failed: ", done.error()));
   return session;
 }
 
 Result<TableSession> db_restaurant_transfer_table_session(const db::Database& db,
-                                                          const std::optional<SessionActor>& actor,
+                                                          const std::optional<ActingUser>& actor,
                                                           std::int64_t from_table_id, std::int64_t to_table_id) {
   auto guard = TRY(db.conn());
   return transfer_table_session(*guard, actor, from_table_id, to_table_id);
 }
 
 Result<TableSession> db_restaurant_merge_table_sessions(const db::Database& db,
-                                                        const std::optional<SessionActor>& actor,
+                                                        const std::optional<ActingUser>& actor,
                                                         std::int64_t target_table_id,
                                                         const std::vector<std::int64_t>& source_table_ids) {
   auto guard = TRY(db.conn());

@@ -15,7 +15,7 @@ namespace {
 using commands::CommandAnswer;
 using commands::CommandContext;
 
-SessionActor actor_of(const commands::SessionUser& user) { return SessionActor{user.id, user.name, user.role}; }
+ActingUser actor_of(const commands::SessionUser& user) { return ActingUser{user.id, user.name, user.role}; }
 
 Result<CommandAnswer> open_session_command(CommandContext& ctx) {
   const auto table_id = TRY(ctx.arg<std::int64_t>("tableId"));
