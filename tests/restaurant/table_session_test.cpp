@@ -65,7 +65,7 @@ TEST_F(TableSessionTest, CloseEndsTheSessionOnceAndTheTableCanBeSeatedAgain) {
 
 TEST_F(TableSessionTest, ClosingASessionWithAnOrderLogsItForTheSignedInUser) {
   const auto id = open_id(1);
-  const auto order = seed_order(1, ", total_cents, payment_status", ", 1200, 'unpaid'");
+  const auto order = seed_order(1, "total_cents = 1200");
   ASSERT_EQ(call_text("restaurant_close_table_session", "{\"sessionId\":" + std::to_string(id) + "}").rfind("{", 0), 0u);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM restaurant_order_events"), 1);
   const auto where = " FROM restaurant_order_events WHERE order_id = " + std::to_string(order);

@@ -73,7 +73,7 @@ TEST_F(SessionTransferTest, MergeFoldsSourceOrdersIntoTheTargetAndRecomputesItsM
   open_id(1);
   const auto s2 = open_id(2);
   const auto s3 = open_id(3);
-  const auto target = seed_order(1, ", discount_cents, tax_cents, service_charge_cents", ", 100, 50, 200");
+  const auto target = seed_order(1, "discount_cents = 100, tax_cents = 50, service_charge_cents = 200");
   seed_item(target, 1000);
   seed_item(target, 500, "voided");
   seed_item(target, 300, "comped");
@@ -145,7 +145,7 @@ TEST_F(SessionTransferTest, AnOrderMovesOntoATargetSeatingThatHasNone) {
   const auto s1 = open_id(1);
   open_id(2);
   open_id(3);
-  const auto first = seed_order(2, ", tax_cents", ", 30");
+  const auto first = seed_order(2, "tax_cents = 30");
   seed_item(first, 300);
   seed_payment(first, 100);  // it moves whole, so its payment moves with it
   const auto second = seed_order(3);
