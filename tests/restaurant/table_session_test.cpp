@@ -78,7 +78,7 @@ TEST_F(TableSessionTest, ClosingASessionWithAnOrderLogsItForTheSignedInUser) {
             "new/unpaid/1200");
 }
 
-TEST_F(TableSessionTest, AFailedEventLeavesTheSessionOpen) {
+TEST_F(TableSessionTest, AFailedStepOrCommitLeavesNothingBehind) {
   const auto id = open_id(1);
   seed_order(1);
   exec("CREATE TRIGGER refuse_events BEFORE INSERT ON restaurant_order_events "
@@ -86,6 +86,16 @@ TEST_F(TableSessionTest, AFailedEventLeavesTheSessionOpen) {
   EXPECT_EQ(call_text("restaurant_close_table_session", "{\"sessionId\":" + std::to_string(id) + "}"),
             "ERR: event append failed: event log is read-only");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM table_sessions WHERE closed_at IS NULL"), 1);
+
+  // A reference checked only at COMMIT makes the commit itself fail: the
+  // insert is rolled back and the connection is usable at once.
+  exec("CREATE TABLE seat_trap (table_ref INTEGER REFERENCES floor_tables(id) DEFERRABLE INITIALLY DEFERRED);"
+       "CREATE TRIGGER trap_table_five AFTER INSERT ON table_sessions WHEN NEW.table_id = 5 "
+       "BEGIN INSERT INTO seat_trap VALUES (424242); END");
+  EXPECT_EQ(open(5), "ERR: commit failed: FOREIGN KEY constraint failed");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM table_sessions WHERE table_id = 5"), 0);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM seat_trap"), 0);
+  EXPECT_EQ(open(4).rfind("{\"id\":", 0), 0u);
 }
 
 TEST_F(TableSessionTest, CommandsNeedASignedInUserWithTheRightKey) {
