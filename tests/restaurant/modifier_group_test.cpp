@@ -131,6 +131,23 @@ TEST_F(ModifierGroups, ChangingKeepsWhatIsNotGivenAndIsAllOrNothing) {
             "ERR: FOREIGN KEY constraint failed");
 }
 
+TEST_F(ModifierGroups, AFailingModifierUndoesTheWholeChange) {
+  exec("CREATE TRIGGER refuse_boom BEFORE INSERT ON modifiers WHEN NEW.name = 'boom' "
+       "BEGIN SELECT RAISE(ABORT, 'refused modifier'); END");
+  EXPECT_EQ(call_text("add_modifier_group", R"({"group":{"name":"G","modifiers":[{"name":"ok"},{"name":"boom"}]}})"),
+            "ERR: refused modifier");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifier_groups"), 0);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifiers"), 0);
+
+  const auto id = add_group(R"({"name":"G","modifiers":[{"name":"old"}]})");
+  EXPECT_EQ(call_text("update_modifier_group", R"({"groupId":)" + std::to_string(id) +
+                                                   R"(,"data":{"name":"H","modifiers":[{"name":"new"},{"name":"boom"}]}})"),
+            "ERR: refused modifier");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifier_groups WHERE name = 'G'"), 1);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifiers WHERE name = 'old' AND deleted_at IS NULL"), 1);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifiers"), 1);
+}
+
 TEST_F(ModifierGroups, ProductLinksAreReplacedAsAWhole) {
   const auto g1 = add_group(R"({"name":"a"})");
   const auto g2 = add_group(R"({"name":"b"})");

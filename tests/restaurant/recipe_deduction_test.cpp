@@ -132,6 +132,17 @@ TEST_F(RecipeDeduction, RefusesAForeignJobAndAnUnknownIngredient) {
   EXPECT_EQ(stock_of("NOPE"), 0);
 }
 
+TEST_F(RecipeDeduction, AFailedStockUpdateLeavesNoEffectBehind) {
+  exec("CREATE TRIGGER refuse_stock BEFORE UPDATE OF stock_quantity ON products "
+       "BEGIN SELECT RAISE(ABORT, 'stock locked'); END");
+  EXPECT_EQ(deduct(job_, sale_, "BUN", "1"), "ERR: stock locked");
+  EXPECT_EQ(effects(), 0);
+  exec("DROP TRIGGER refuse_stock");
+  EXPECT_EQ(deduct(job_, sale_, "BUN", "1"), "null");
+  EXPECT_EQ(stock_of("BUN"), 8);
+  EXPECT_EQ(effects(), 1);
+}
+
 TEST_F(RecipeDeduction, NeedsASignedInUserAllowedToCheckOut) {
   session_.clear();
   EXPECT_EQ(deduct(job_, sale_, "BUN", "1"), "ERR: Authentication required");

@@ -112,6 +112,21 @@ TEST_F(Recipes, UpdateKeepsWhatIsNotGiven) {
   EXPECT_EQ(update(999, R"({"instructions":"x"})"), "null");
 }
 
+TEST_F(Recipes, AFailingIngredientUndoesTheWholeChange) {
+  exec("CREATE TRIGGER refuse_boom BEFORE INSERT ON recipe_ingredients WHEN NEW.product_barcode = 'boom' "
+       "BEGIN SELECT RAISE(ABORT, 'refused ingredient'); END");
+  EXPECT_EQ(call_text("add_recipe", R"({"recipe":{"product_barcode":"A","ingredients":[{"product_barcode":"ok"},{"product_barcode":"boom"}]}})"),
+            "ERR: refused ingredient");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipes"), 0);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipe_ingredients"), 0);
+
+  const auto id = add_recipe(R"({"product_barcode":"A","instructions":"old","ingredients":[{"product_barcode":"ok","quantity":1,"cost_per_unit":1}]})");
+  EXPECT_EQ(update(id, R"({"instructions":"new","ingredients":[{"product_barcode":"boom","quantity":5,"cost_per_unit":5}]})"),
+            "ERR: refused ingredient");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipes WHERE instructions = 'old' AND total_cost_cents = 100"), 1);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipe_ingredients WHERE product_barcode = 'ok'"), 1);
+}
+
 TEST_F(Recipes, SoftDeletedRecipesLeaveTheReadsButKeepTheirBarcode) {
   EXPECT_EQ(call_text("get_all_recipes"), "[]");
   const auto tea = add_recipe(R"({"product_barcode":"TEA","product_name":"tea"})");
