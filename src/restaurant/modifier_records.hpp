@@ -40,15 +40,16 @@ struct ModifierGroup {
 
   friend bool operator==(const ModifierGroup&, const ModifierGroup&) = default;
 };
+// Keys in byte order, as the group row reader has always written them.
 POS_RECORD(ModifierGroup, "ModifierGroup",
-           field("id", &ModifierGroup::id, required),
-           field("public_id", &ModifierGroup::public_id, required),
-           field("name", &ModifierGroup::name, required),
-           field("selection_type", &ModifierGroup::selection_type, required),
-           field("is_required", &ModifierGroup::is_required, required),
-           field("min_selections", &ModifierGroup::min_selections, required),
-           field("max_selections", &ModifierGroup::max_selections, required),
            field("created_at", &ModifierGroup::created_at, required),
-           field("modifiers", &ModifierGroup::modifiers, required));
+           field("id", &ModifierGroup::id, required),
+           field("is_required", &ModifierGroup::is_required, required),
+           field("max_selections", &ModifierGroup::max_selections, required),
+           field("min_selections", &ModifierGroup::min_selections, required),
+           field("modifiers", &ModifierGroup::modifiers, required),
+           field("name", &ModifierGroup::name, required),
+           field("public_id", &ModifierGroup::public_id, required),
+           field("selection_type", &ModifierGroup::selection_type, required));
 
 }  // namespace pos::restaurant

@@ -20,12 +20,13 @@ struct RecipeIngredient {
 
   friend bool operator==(const RecipeIngredient&, const RecipeIngredient&) = default;
 };
+// Keys in byte order, as the ingredient row reader has always written them.
 POS_RECORD(RecipeIngredient, "RecipeIngredient",
+           field("cost_per_unit", &RecipeIngredient::cost_per_unit, required),
            field("product_barcode", &RecipeIngredient::product_barcode, required),
            field("product_name", &RecipeIngredient::product_name, required),
            field("quantity", &RecipeIngredient::quantity, required),
-           field("unit", &RecipeIngredient::unit, optional),
-           field("cost_per_unit", &RecipeIngredient::cost_per_unit, required));
+           field("unit", &RecipeIngredient::unit, optional));
 
 struct Recipe {
   std::int64_t id = 0;

@@ -33,9 +33,9 @@ TEST_F(ModifierGroups, AnEmptyObjectMakesADefaultGroup) {
   const auto id = add_group("{}");
   const auto list = call_text("get_all_modifier_groups");
   EXPECT_TRUE(std::regex_search(list, std::regex(R"("public_id":"modgrp_1772359200250_[0-9a-f]{8}")"))) << list;
-  EXPECT_EQ(steady(list), R"([{"id":)" + std::to_string(id) +
-                              R"(,"public_id":"P","name":"","selection_type":"single","is_required":false,)"
-                              R"("min_selections":0,"max_selections":1,"created_at":"T","modifiers":[]}])");
+  EXPECT_EQ(steady(list), R"([{"created_at":"T","id":)" + std::to_string(id) +
+                              R"(,"is_required":false,"max_selections":1,"min_selections":0,"modifiers":[],)"
+                              R"("name":"","public_id":"P","selection_type":"single"}])");
 
   // Not an object at all: the same defaults, with a fresh random part.
   add_group("[1,2]");
@@ -78,18 +78,18 @@ TEST_F(ModifierGroups, TheListShowsLiveGroupsAndModifiersByName) {
   const auto list = steady(call_text("get_all_modifier_groups"));
   const auto m = scalar_int("SELECT MIN(id) FROM modifiers");
   EXPECT_EQ(list,
-            R"([{"id":2,"public_id":"P","name":"Cooking","selection_type":"single","is_required":false,)"
-            R"("min_selections":0,"max_selections":1,"created_at":"T","modifiers":[]},)"
-            R"({"id":)" + std::to_string(pizza) +
-                R"(,"public_id":"P","name":"size","selection_type":"multiple","is_required":true,)"
-                R"("min_selections":1,"max_selections":3,"created_at":"T","modifiers":[)"
+            R"([{"created_at":"T","id":2,"is_required":false,"max_selections":1,"min_selections":0,"modifiers":[],)"
+            R"("name":"Cooking","public_id":"P","selection_type":"single"},)"
+            R"({"created_at":"T","id":)" + std::to_string(pizza) +
+                R"(,"is_required":true,"max_selections":3,"min_selections":1,"modifiers":[)"
                 R"({"id":)" + std::to_string(m + 2) + R"(,"name":"","price_cents":0,"is_default":false,"is_active":true},)"
                 R"({"id":)" + std::to_string(m + 1) + R"(,"name":"Small","price_cents":0,"is_default":false,"is_active":false},)"
-                R"({"id":)" + std::to_string(m) + R"(,"name":"large","price_cents":200,"is_default":true,"is_active":true}]}])");
+                R"({"id":)" + std::to_string(m) + R"(,"name":"large","price_cents":200,"is_default":true,"is_active":true}],)"
+                R"("name":"size","public_id":"P","selection_type":"multiple"}])");
 
   // A stored NULL maximum reads as one choice.
   exec("UPDATE modifier_groups SET max_selections = NULL WHERE id = 2");
-  EXPECT_NE(call_text("get_all_modifier_groups").find(R"("name":"Cooking","selection_type":"single","is_required":false,"min_selections":0,"max_selections":1)"),
+  EXPECT_NE(call_text("get_all_modifier_groups").find(R"("id":2,"is_required":false,"max_selections":1,"min_selections":0,"modifiers":[],"name":"Cooking")"),
             std::string::npos);
 }
 

@@ -69,8 +69,8 @@ TEST_F(Recipes, AddReadsEachKeyOnItsOwnAndAnswersTheWholeRecord) {
                 R"(,"product_barcode":"BURGER","product_name":"Burger","yield_quantity":1.0,"yield_unit":null,)"
                 R"("prep_time_minutes":10,"instructions":"Grill","total_cost_cents":500,"food_cost_percent":0.0,)"
                 R"("legacy_id":null,"created_at":"T","updated_at":"T","ingredients":[)"
-                R"({"product_barcode":"BUN","product_name":"Bun","quantity":2.0,"unit":"pc","cost_per_unit":2.5},)"
-                R"({"product_barcode":"","product_name":"","quantity":0.0,"unit":null,"cost_per_unit":0.0}]})");
+                R"({"cost_per_unit":2.5,"product_barcode":"BUN","product_name":"Bun","quantity":2.0,"unit":"pc"},)"
+                R"({"cost_per_unit":0.0,"product_barcode":"","product_name":"","quantity":0.0,"unit":null}]})");
 
   struct Case {
     const char* prep;
