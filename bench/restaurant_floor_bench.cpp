@@ -23,6 +23,7 @@
 #include "db/statement.hpp"
 #include "json/json.hpp"
 #include "plain_sql.hpp"
+#include "restaurant/floor_table_store.hpp"
 #include "restaurant/restaurant_commands.hpp"
 #include "schema/init_schema.hpp"
 
@@ -109,6 +110,17 @@ int main() {
        [&] {
          const auto answer = call(dispatcher, "get_floor_tables", R"({"floorId":3})");
          return std::to_string(answer.size()) + " bytes of JSON";
+       }},
+      // Where the time of the call goes: the read alone, and the read with
+      // its JSON text, beside the same SELECT.
+      {"  of which the read",
+       [&] {
+         return std::to_string(must(restaurant::db_get_floor_tables(database, 3), "read").size()) + " tables";
+       }},
+      {"  of which the read and its JSON text",
+       [&] {
+         const auto text = json::to_text(must(restaurant::db_get_floor_tables(database, 3), "read"));
+         return std::to_string(text.size()) + " bytes of JSON";
        }},
       // Transfer of a table session: its figure goes here, beside the
       // statements it runs, on the same 200,000 closed sessions.
