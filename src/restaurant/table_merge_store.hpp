@@ -19,8 +19,9 @@ namespace pos::restaurant {
 // table's seats count once in the group: an id given twice, or one the group
 // already lists, adds nothing more. An empty list does nothing at all.
 // Refusals ("Invalid parameter name: A table cannot be merged into itself",
-// "Invalid parameter name: Table <id> is already merged"); a missing table
-// fails with "Query returned no rows".
+// "Invalid parameter name: Table <id> is already merged", and "Invalid
+// parameter name: Merged capacity is out of range" for a group of more seats
+// than a capacity holds); a missing table fails with "Query returned no rows".
 Result<void> db_merge_floor_tables(db::Database& db, std::int64_t primary_id,
                                    std::span<const std::int64_t> secondary_ids);
 
