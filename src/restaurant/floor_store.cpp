@@ -1,5 +1,6 @@
 #include "restaurant/floor_store.hpp"
 
+#include "db/db_error.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
 
@@ -38,7 +39,7 @@ Result<std::int64_t> db_create_floor(db::Database& db, const std::string& name, 
 Result<void> db_rename_floor(db::Database& db, std::int64_t id, const std::string& name) {
   auto guard = TRY(db.conn());
   auto tx = TRY(db::Transaction::immediate(*guard));
-  TRY(db::conn_execute(*guard, kRenameFloor, {name, id}));
+  if (TRY(db::conn_execute(*guard, kRenameFloor, {name, id})) == 0) return std::unexpected(db::no_rows_error());
   return tx.commit();
 }
 
@@ -46,7 +47,8 @@ Result<void> db_delete_floor(db::Database& db, std::int64_t id) {
   auto guard = TRY(db.conn());
   auto tx = TRY(db::Transaction::immediate(*guard));
   TRY(db::conn_execute(*guard, kDeleteTablesOfFloor, {id}));
-  TRY(db::conn_execute(*guard, kDeleteFloor, {id}));
+  // An unknown floor is refused, and the transaction takes nothing back.
+  if (TRY(db::conn_execute(*guard, kDeleteFloor, {id})) == 0) return std::unexpected(db::no_rows_error());
   return tx.commit();
 }
 

@@ -1,5 +1,6 @@
 #include "restaurant/floor_table_store.hpp"
 
+#include "db/db_error.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
 
@@ -57,11 +58,12 @@ Result<FloorTable> read_floor_table_row(const db::Row& row) {
   return t;
 }
 
-// One statement in its own immediate transaction.
+// One statement in its own immediate transaction; a change that meets no
+// table says so.
 Result<void> write_one(db::Database& db, std::string_view sql, std::initializer_list<db::Param> params) {
   auto guard = TRY(db.conn());
   auto tx = TRY(db::Transaction::immediate(*guard));
-  TRY(db::conn_execute(*guard, sql, params));
+  if (TRY(db::conn_execute(*guard, sql, params)) == 0) return std::unexpected(db::no_rows_error());
   return tx.commit();
 }
 

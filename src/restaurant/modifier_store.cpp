@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/crypto_text.hpp"
+#include "db/db_error.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
 #include "restaurant/modifier_input.hpp"
@@ -84,13 +85,16 @@ Result<void> db_update_modifier_group(db::Database& db, std::int64_t id, const j
   auto guard = TRY(db.conn());
   db::Connection& c = *guard;
   auto tx = TRY(db::Transaction::immediate(c));
-  TRY(db::conn_execute(c,
+  // A change that meets no live group is no change: say so, and touch no
+  // modifier rows.
+  const auto changed = TRY(db::conn_execute(c,
                        "UPDATE modifier_groups SET name = COALESCE(?2, name), "
                        "selection_type = COALESCE(?3, selection_type), is_required = COALESCE(?4, is_required), "
                        "min_selections = COALESCE(?5, min_selections), max_selections = COALESCE(?6, max_selections) "
                        "WHERE id = ?1 AND deleted_at IS NULL",
                        {id, fields.name, fields.selection_type, fields.is_required, fields.min_selections,
                         fields.max_selections}));
+  if (changed == 0) return std::unexpected(db::no_rows_error());
   if (modifiers) {
     TRY(db::conn_execute(c, "UPDATE modifiers SET deleted_at = datetime('now') WHERE group_id = ?1", {id}));
     TRY(insert_modifiers(c, id, *modifiers));
@@ -102,7 +106,9 @@ Result<void> db_delete_modifier_group(db::Database& db, std::int64_t id) {
   auto guard = TRY(db.conn());
   db::Connection& c = *guard;
   auto tx = TRY(db::Transaction::immediate(c));
-  TRY(db::conn_execute(c, "UPDATE modifier_groups SET deleted_at = datetime('now') WHERE id = ?1", {id}));
+  const auto changed =
+      TRY(db::conn_execute(c, "UPDATE modifier_groups SET deleted_at = datetime('now') WHERE id = ?1", {id}));
+  if (changed == 0) return std::unexpected(db::no_rows_error());
   TRY(db::conn_execute(c, "UPDATE modifiers SET deleted_at = datetime('now') WHERE group_id = ?1", {id}));
   return tx.commit();
 }

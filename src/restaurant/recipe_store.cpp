@@ -1,5 +1,6 @@
 #include "restaurant/recipe_store.hpp"
 
+#include "db/db_error.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
 #include "restaurant/recipe_input.hpp"
@@ -83,7 +84,8 @@ Result<void> db_update_recipe(db::Database& db, std::int64_t id, const json::Val
   auto guard = TRY(db.conn());
   db::Connection& c = *guard;
   auto tx = TRY(db::Transaction::immediate(c));
-  TRY(db::conn_execute(c,
+  // A change that meets no live recipe is no change: say so.
+  const auto changed = TRY(db::conn_execute(c,
                        "UPDATE recipes SET product_name = COALESCE(?2, product_name), "
                        "yield_quantity = COALESCE(?3, yield_quantity), yield_unit = COALESCE(?4, yield_unit), "
                        "prep_time_minutes = COALESCE(?5, prep_time_minutes), "
@@ -91,6 +93,7 @@ Result<void> db_update_recipe(db::Database& db, std::int64_t id, const json::Val
                        "WHERE id = ?1 AND deleted_at IS NULL",
                        {id, fields.product_name, fields.yield_quantity, fields.yield_unit, fields.prep_time_minutes,
                         fields.instructions}));
+  if (changed == 0) return std::unexpected(db::no_rows_error());
   if (ingredients) {
     TRY(db::conn_execute(c, "DELETE FROM recipe_ingredients WHERE recipe_id = ?1", {id}));
     TRY(insert_ingredients(c, id, *ingredients));
@@ -102,7 +105,9 @@ Result<void> db_update_recipe(db::Database& db, std::int64_t id, const json::Val
 
 Result<void> db_delete_recipe(db::Database& db, std::int64_t id) {
   auto guard = TRY(db.conn());
-  TRY(db::conn_execute(*guard, "UPDATE recipes SET deleted_at = datetime('now') WHERE id = ?1", {id}));
+  const auto changed =
+      TRY(db::conn_execute(*guard, "UPDATE recipes SET deleted_at = datetime('now') WHERE id = ?1", {id}));
+  if (changed == 0) return std::unexpected(db::no_rows_error());
   return {};
 }
 

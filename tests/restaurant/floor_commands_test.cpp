@@ -27,7 +27,8 @@ TEST_F(FloorCommands, FloorsAreCreatedRenamedListedBySortOrderAndDeletedWithThei
   EXPECT_EQ(call_text("create_floor", R"({"name":"Hall","sortOrder":2})"), "1");
   EXPECT_EQ(call_text("create_floor", R"({"name":"Terrace","sortOrder":1})"), "2");
   EXPECT_EQ(call_text("rename_floor", R"({"id":2,"name":"Roof terrace"})"), "null");
-  EXPECT_EQ(call_text("rename_floor", R"({"id":99,"name":"Nowhere"})"), "null");  // no such floor: nothing changes
+  EXPECT_EQ(call_text("rename_floor", R"({"id":99,"name":"Nowhere"})"), "ERR: Query returned no rows");
+  EXPECT_EQ(call_text("delete_floor", R"({"id":99})"), "ERR: Query returned no rows");
   EXPECT_EQ(call_text("get_all_floors"),
             R"([{"id":2,"name":"Roof terrace","sort_order":1,"background_image":""},)"
             R"({"id":1,"name":"Hall","sort_order":2,"background_image":""}])");
@@ -93,10 +94,10 @@ TEST_F(FloorCommands, UpdatesOverwriteTheirColumnsAndLeaveTheRest) {
                         "FROM floor_tables WHERE id = 1"),
             "10|3.0|4.5|20.0|10.0|90.0");
 
-  // An id that names no table changes nothing and is no failure.
+  // An id that names no table changes nothing and says so.
   const auto before = all_rows();
-  EXPECT_EQ(call_text("update_floor_table_capacity", R"({"id":404,"capacity":1})"), "null");
-  EXPECT_EQ(call_text("delete_floor_table", R"({"id":404})"), "null");
+  EXPECT_EQ(call_text("update_floor_table_capacity", R"({"id":404,"capacity":1})"), "ERR: Query returned no rows");
+  EXPECT_EQ(call_text("delete_floor_table", R"({"id":404})"), "ERR: Query returned no rows");
   EXPECT_EQ(all_rows(), before);
   EXPECT_EQ(call_text("delete_floor_table", R"({"id":1})"), "null");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM floor_tables"), 0);

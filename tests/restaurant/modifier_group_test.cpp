@@ -122,13 +122,17 @@ TEST_F(ModifierGroups, ChangingKeepsWhatIsNotGivenAndIsAllOrNothing) {
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifier_groups"), 1);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifiers"), 2);
 
-  // A deleted group's fields no longer change; an unknown id is no failure.
+  // A deleted or unknown group changes nothing, and says so.
   ASSERT_EQ(call_text("delete_modifier_group", R"({"groupId":)" + group + "}"), "null");
-  EXPECT_EQ(call_text("update_modifier_group", R"({"groupId":)" + group + R"(,"data":{"name":"Back"}})"), "null");
+  const auto modifiers_before = scalar_int("SELECT COUNT(*) FROM modifiers");
+  EXPECT_EQ(call_text("update_modifier_group", R"({"groupId":)" + group + R"(,"data":{"name":"Back","modifiers":[{}]}})"),
+            "ERR: Query returned no rows");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifier_groups WHERE name = 'Sizes' AND deleted_at IS NOT NULL"), 1);
-  EXPECT_EQ(call_text("update_modifier_group", R"({"groupId":999,"data":{"name":"X"}})"), "null");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM modifiers"), modifiers_before);
+  EXPECT_EQ(call_text("update_modifier_group", R"({"groupId":999,"data":{"name":"X"}})"), "ERR: Query returned no rows");
   EXPECT_EQ(call_text("update_modifier_group", R"({"groupId":999,"data":{"modifiers":[{}]}})"),
-            "ERR: FOREIGN KEY constraint failed");
+            "ERR: Query returned no rows");
+  EXPECT_EQ(call_text("delete_modifier_group", R"({"groupId":999})"), "ERR: Query returned no rows");
 }
 
 TEST_F(ModifierGroups, AFailingModifierUndoesTheWholeChange) {

@@ -106,10 +106,10 @@ TEST_F(Recipes, UpdateKeepsWhatIsNotGiven) {
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipe_ingredients WHERE recipe_id = " + std::to_string(id)), 0);
   EXPECT_EQ(total_of(id), 0);
 
-  // An unknown recipe refuses new ingredients and nothing is left behind.
-  EXPECT_EQ(update(999, R"({"ingredients":[{"quantity":1}]})"), "ERR: FOREIGN KEY constraint failed");
+  // An unknown recipe changes nothing, and says so.
+  EXPECT_EQ(update(999, R"({"ingredients":[{"quantity":1}]})"), "ERR: Query returned no rows");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipe_ingredients"), 0);
-  EXPECT_EQ(update(999, R"({"instructions":"x"})"), "null");
+  EXPECT_EQ(update(999, R"({"instructions":"x"})"), "ERR: Query returned no rows");
 }
 
 TEST_F(Recipes, AFailingIngredientUndoesTheWholeChange) {
@@ -146,16 +146,20 @@ TEST_F(Recipes, SoftDeletedRecipesLeaveTheReadsButKeepTheirBarcode) {
   exec("UPDATE recipes SET deleted_at = '2000-01-01 00:00:00' WHERE id = " + std::to_string(tea));
   EXPECT_EQ(call_text("delete_recipe", R"({"recipeId":)" + std::to_string(tea) + "}"), "null");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipes WHERE deleted_at > '2000-01-01 00:00:00'"), 1);
-  EXPECT_EQ(call_text("delete_recipe", R"({"recipeId":999})"), "null");
+  EXPECT_EQ(call_text("delete_recipe", R"({"recipeId":999})"), "ERR: Query returned no rows");
   EXPECT_EQ(names(), "Zest apple ");
   EXPECT_EQ(call_text("get_recipe_by_barcode", R"({"barcode":"TEA"})"), "null");
   EXPECT_EQ(call_text("get_recipe_by_barcode", R"({"barcode":" ZEST "})"), "null");
   EXPECT_EQ(call_text("add_recipe", R"({"recipe":{"product_barcode":"TEA"}})"),
             "ERR: UNIQUE constraint failed: recipes.product_barcode");
 
-  // The header of a deleted recipe stays; its ingredient list can still be replaced.
-  EXPECT_EQ(update(tea, R"({"product_name":"Chai","ingredients":[{"quantity":1,"cost_per_unit":3}]})"), "null");
-  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipes WHERE product_name = 'tea' AND total_cost_cents = 300"), 1);
+  // A deleted recipe is no longer changed: neither its header nor its ingredients.
+  const auto cost_before = scalar_int("SELECT total_cost_cents FROM recipes WHERE id = " + std::to_string(tea));
+  EXPECT_EQ(update(tea, R"({"product_name":"Chai","ingredients":[{"quantity":1,"cost_per_unit":3}]})"),
+            "ERR: Query returned no rows");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM recipes WHERE product_name = 'tea' AND total_cost_cents = " +
+                       std::to_string(cost_before)),
+            1);
   EXPECT_EQ(names(), "Zest apple ");
 }
 
