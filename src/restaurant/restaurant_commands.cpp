@@ -7,6 +7,7 @@ void register_restaurant_commands(commands::CommandTable& table) {
   register_table_session_commands(table);
   register_reservation_commands(table);
   register_menu_commands(table);
+  register_order_read_commands(table);
 }
 
 }  // namespace pos::restaurant

@@ -13,5 +13,6 @@ void register_floor_commands(commands::CommandTable& table);
 void register_table_session_commands(commands::CommandTable& table);
 void register_reservation_commands(commands::CommandTable& table);
 void register_menu_commands(commands::CommandTable& table);
+void register_order_read_commands(commands::CommandTable& table);
 
 }  // namespace pos::restaurant
