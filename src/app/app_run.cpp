@@ -27,34 +27,16 @@
 #include "shell/shell_file.hpp"
 #include "shell/single_instance.hpp"
 
-#ifdef POS_HAVE_CATALOG_COMMANDS
-#include "catalog/catalog_commands.hpp"
-#endif
-#ifdef POS_HAVE_ACCOUNT_COMMANDS
 #include "accounts/account_commands.hpp"
-#endif
-#ifdef POS_HAVE_CHECKOUT_COMMANDS
-#include "checkout/checkout_commands.hpp"
-#endif
-#ifdef POS_HAVE_CUSTOMER_COMMANDS
-#include "customers/customer_commands.hpp"
-#endif
-#ifdef POS_HAVE_REGISTER_COMMANDS
-#include "register/register_commands.hpp"
-#endif
-#ifdef POS_HAVE_STOCK_COMMANDS
-#include "stock/stock_commands.hpp"
-#endif
-#ifdef POS_HAVE_PURCHASING_COMMANDS
-#include "purchasing/purchasing_commands.hpp"
-#endif
-#ifdef POS_HAVE_RESTAURANT_COMMANDS
-#include "restaurant/restaurant_commands.hpp"
-#endif
-#ifdef POS_HAVE_SALES_COMMANDS
 #include "backup/backup_commands.hpp"
+#include "catalog/catalog_commands.hpp"
+#include "checkout/checkout_commands.hpp"
+#include "customers/customer_commands.hpp"
+#include "purchasing/purchasing_commands.hpp"
+#include "register/register_commands.hpp"
+#include "restaurant/restaurant_commands.hpp"
 #include "sales/sales_commands.hpp"
-#endif
+#include "stock/stock_commands.hpp"
 
 namespace pos::app {
 namespace fs = std::filesystem;
@@ -93,34 +75,16 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   register_settings_commands(table);
   register_config_commands(table, config);
   register_shell_helper_commands(table);
-#ifdef POS_HAVE_ACCOUNT_COMMANDS
   accounts::register_account_commands(table);
-#endif
-#ifdef POS_HAVE_CATALOG_COMMANDS
   catalog::register_catalog_commands(table);
-#endif
-#ifdef POS_HAVE_CHECKOUT_COMMANDS
   checkout::register_checkout_commands(table);
-#endif
-#ifdef POS_HAVE_SALES_COMMANDS
   sales::register_sales_commands(table);
   backup::register_backup_commands(table);
-#endif
-#ifdef POS_HAVE_CUSTOMER_COMMANDS
   customers::register_customer_commands(table);
-#endif
-#ifdef POS_HAVE_REGISTER_COMMANDS
   register_shifts::register_register_commands(table);
-#endif
-#ifdef POS_HAVE_STOCK_COMMANDS
   stock::register_stock_commands(table);
-#endif
-#ifdef POS_HAVE_PURCHASING_COMMANDS
   purchasing::register_purchasing_commands(table);
-#endif
-#ifdef POS_HAVE_RESTAURANT_COMMANDS
   restaurant::register_restaurant_commands(table);
-#endif
   return table;
 }
 

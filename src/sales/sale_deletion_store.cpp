@@ -11,6 +11,7 @@
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
 #include "db/value_helpers.hpp"
+#include "restaurant/floor_table_store.hpp"
 #include "sales/sale_deletion_refusals.hpp"
 #include "sales/sale_deletion_stock.hpp"
 
@@ -40,9 +41,6 @@ constexpr std::string_view kInsertHistory =
 constexpr std::string_view kSaleTableNumber = "SELECT table_number FROM sales WHERE id = ?1";
 constexpr std::string_view kOtherUnpaidTableSales =
     "SELECT COUNT(*) FROM sales WHERE table_number = ?1 AND payment_status = 'unpaid' AND id != ?2";
-constexpr std::string_view kFreeTable =
-    "UPDATE floor_tables SET status = 'cleaning', current_order_id = '', current_guests = 0, seated_at = '' "
-    "WHERE number = ?1 AND status = 'occupied'";
 
 constexpr std::string_view kHistoryRow = "FROM deleted_sales_history WHERE id=?1";
 constexpr std::string_view kInsertRestoredSale =
@@ -99,7 +97,7 @@ void release_sale_table(db::Connection& connection, std::int64_t sale_id) {
   const std::string& number = ***table;
   const auto others = db::query_row(connection, kOtherUnpaidTableSales, {number, sale_id}, db::read_int64);
   if (others && *others > 0) return;
-  (void)db::conn_execute(connection, kFreeTable, {number});
+  (void)restaurant::release_occupied_tables(connection, number);
 }
 
 }  // namespace
