@@ -153,10 +153,8 @@ std::vector<PlainCustomer> plain_search(sqlite3_stmt* s, const std::string& patt
 
 int main() {
   spdlog::set_level(spdlog::level::off);
-  const auto folder = std::filesystem::temp_directory_path() / ("pos-customers-bench-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+  const bench::TempStore store("pos-customers-bench");
+  db::Database database = store.open();
 
   const auto seeding = Clock::now();
   {
@@ -291,6 +289,5 @@ int main() {
   }
   time_sales("sale: 3 lines, cash");
 
-  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -11,16 +11,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/result.hpp"
 #include "db/database.hpp"
+#include "schema/init_schema.hpp"
 
 namespace pos::bench {
 
@@ -34,7 +39,7 @@ inline constexpr int kRuns = 5;
 template <class T>
 T must(Result<T> result, const char* what) {
   if (!result) die(std::string(what) + ": " + result.error().message);
-  return std::move(*result);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 inline double millis_of(const std::function<void()>& run) {
@@ -159,5 +164,27 @@ inline std::size_t run_plain(const std::vector<std::unique_ptr<RawStatement>>& s
   }
   return cells;
 }
+
+// A store database in a temp folder of its own (named after the benchmark
+// and the process), made fresh and removed when the run ends.
+class TempStore {
+ public:
+  explicit TempStore(const std::string& name)
+      : folder_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  ~TempStore() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  TempStore(const TempStore&) = delete;
+  TempStore& operator=(const TempStore&) = delete;
+
+  db::Database open() const { return must(db::open_store_database(folder_ / "store.db"), "open"); }
+
+ private:
+  std::filesystem::path folder_;
+};
 
 }  // namespace pos::bench

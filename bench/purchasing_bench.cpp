@@ -58,10 +58,8 @@ Result<void> seed(db::Connection& c) {
 
 int main() {
   spdlog::set_level(spdlog::level::off);
-  const auto folder = std::filesystem::temp_directory_path() / ("pos-purchasing-bench-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+  const bench::TempStore store("pos-purchasing-bench");
+  db::Database database = store.open();
 
   const auto seeding = Clock::now();
   {
@@ -121,7 +119,6 @@ int main() {
 
   // Goods receipt timing: the receipt engineer adds the receive operation here.
 
-  std::filesystem::remove_all(folder);
   pos::bench::goods_receipt::run_figure();
   return 0;
 }

@@ -23,6 +23,7 @@
 #include <date/date.h>
 
 #include "db/statement.hpp"
+#include "plain_sql.hpp"
 #include "register/expense_store.hpp"
 #include "register/report_clock.hpp"
 #include "register/shift_store.hpp"
@@ -32,39 +33,8 @@
 namespace {
 
 using namespace pos;
+using namespace pos::bench;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kRuns = 5;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "%s\n", what.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T> result, const char* what) {
-  if (!result) die(std::string(what) + ": " + result.error().message);
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-double millis_of(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::pair<double, double> medians(const std::function<void()>& operation, const std::function<void()>& plain) {
-  operation();
-  plain();
-  std::vector<double> a, b;
-  for (int i = 0; i < kRuns; ++i) {
-    a.push_back(millis_of(operation));
-    b.push_back(millis_of(plain));
-  }
-  std::ranges::sort(a);
-  std::ranges::sort(b);
-  return {a[kRuns / 2], b[kRuns / 2]};
-}
 
 // As medians(), with a reset before each run that is not timed.
 std::pair<double, double> medians_after_reset(const std::function<void()>& operation,
@@ -85,30 +55,6 @@ std::pair<double, double> medians_after_reset(const std::function<void()>& opera
   return {a[kRuns / 2], b[kRuns / 2]};
 }
 
-void report(const char* what, std::pair<double, double> ms, const std::string& detail) {
-  std::printf("%-44s operation %9.3f ms   plain SQL %9.3f ms   ratio %.3f   (%s)\n", what, ms.first, ms.second,
-              ms.first / ms.second, detail.c_str());
-}
-
-class RawStatement {
- public:
-  RawStatement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
-  }
-  ~RawStatement() { sqlite3_finalize(statement_); }
-  RawStatement(const RawStatement&) = delete;
-  RawStatement& operator=(const RawStatement&) = delete;
-
-  sqlite3_stmt* run(const std::string& start, const std::string& end) {
-    sqlite3_reset(statement_);
-    sqlite3_bind_text(statement_, 1, start.data(), static_cast<int>(start.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement_, 2, end.data(), static_cast<int>(end.size()), SQLITE_TRANSIENT);
-    return statement_;
-  }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 constexpr const char* kTotalsSql =
     "SELECT COALESCE(SUM(CASE WHEN sts.sale_id IS NOT NULL THEN sts.total_tax_cents + sts.fiscal_charge_cents "
@@ -140,10 +86,8 @@ int main() {
   spdlog::set_level(spdlog::level::off);
   setenv("TZ", "UTC", 1);
   tzset();
-  const auto folder = std::filesystem::temp_directory_path() / ("pos-register-bench-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+  const bench::TempStore store("pos-register-bench");
+  db::Database database = store.open();
 
   const auto seeding = Clock::now();
   {
@@ -193,9 +137,9 @@ COMMIT;)"),
     const auto ms = medians(
         [&] { answered = must(register_shifts::db_generate_x_report(database, "S-1", now), "x report"); },
         [&] {
-          auto* s = totals->run(start, end);
+          auto* s = totals->run({start, end});
           if (sqlite3_step(s) == SQLITE_ROW) plain_count = sqlite3_column_int64(s, 2);
-          auto* b = breakdown->run(start, end);
+          auto* b = breakdown->run({start, end});
           plain_lines.clear();
           while (sqlite3_step(b) == SQLITE_ROW)
             plain_lines.push_back(PlainLine{reinterpret_cast<const char*>(sqlite3_column_text(b, 0)),
@@ -254,7 +198,7 @@ COMMIT;)"),
             const std::string source = "T" + std::to_string(t);
             for (const auto& day : days) {
               const std::string id = source + "::" + day;
-              sqlite3_stmt* s = insert->run(id, day);
+              sqlite3_stmt* s = insert->run({id, day});
               sqlite3_bind_text(s, 3, source.data(), static_cast<int>(source.size()), SQLITE_TRANSIENT);
               if (sqlite3_step(s) != SQLITE_DONE) die(sqlite3_errmsg(raw));
             }
@@ -270,6 +214,5 @@ COMMIT;)"),
            std::to_string(10 * days.size()) + " occurrences written, " + std::to_string(listed) + " rows listed");
   }
 
-  std::filesystem::remove_all(folder);
   return 0;
 }

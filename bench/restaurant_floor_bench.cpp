@@ -156,10 +156,8 @@ struct PlainTransfer {
 
 int main() {
   spdlog::set_level(spdlog::level::off);
-  const auto folder = std::filesystem::temp_directory_path() / ("pos-restaurant-floor-bench-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+  const bench::TempStore store("pos-restaurant-floor-bench");
+  db::Database database = store.open();
 
   const auto seeding = Clock::now();
   {
@@ -262,6 +260,5 @@ int main() {
       plain_run);
   report("  of which the operation", by_operation, std::to_string(kCallsPerRun) + " transfers");
   plain_transfer.reset();
-  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -85,10 +85,8 @@ void print_plan(sqlite3* db, const std::string& sql) {
 
 int main() {
   spdlog::set_level(spdlog::level::off);
-  const auto folder = std::filesystem::temp_directory_path() / ("pos-sales-history-bench-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+  const bench::TempStore store("pos-sales-history-bench");
+  db::Database database = store.open();
 
   const auto seeding = Clock::now();
   const auto seed = [&] {
@@ -199,6 +197,5 @@ int main() {
                             });
     report(figure.name, ms, summary + ", " + std::to_string(sql.size()) + " statements");
   }
-  std::filesystem::remove_all(folder);
   return 0;
 }

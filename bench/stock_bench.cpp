@@ -160,10 +160,8 @@ double median(std::vector<double> values) {
 
 int main() {
   spdlog::set_level(spdlog::level::off);
-  const auto folder = std::filesystem::temp_directory_path() / ("pos-stock-bench-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+  const bench::TempStore store("pos-stock-bench");
+  db::Database database = store.open();
 
   const auto seeding = Clock::now();
   seed_products(database);
@@ -202,6 +200,5 @@ int main() {
 
   // The restock list and the expiry board are timed by stock_levels_bench.
 
-  std::filesystem::remove_all(folder);
   return 0;
 }

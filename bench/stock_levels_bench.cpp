@@ -68,10 +68,8 @@ Result<void> seed(db::Connection& c) {
 
 int main() {
   spdlog::set_level(spdlog::level::off);
-  const auto folder = std::filesystem::temp_directory_path() / ("pos-stock-levels-bench-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  db::Database database(must(db::open_store_database(folder / "store.db"), "open"));
+  const bench::TempStore store("pos-stock-levels-bench");
+  db::Database database = store.open();
 
   const auto seeding = Clock::now();
   {
@@ -126,6 +124,5 @@ int main() {
                             });
     report(figure.name, ms, summary + ", " + std::to_string(sql.size()) + " statements");
   }
-  std::filesystem::remove_all(folder);
   return 0;
 }
