@@ -3,42 +3,30 @@
 #include <limits>
 
 #include "db/value_helpers.hpp"
+#include "restaurant/input_members.hpp"
 
 namespace pos::restaurant {
 namespace {
-
-std::optional<std::string> text_of(const json::Value& data, std::string_view key) {
-  const auto* value = data.get(key);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  return value->as_string();
-}
-
-std::optional<double> number_of(const json::Value& data, std::string_view key) {
-  const auto* value = data.get(key);
-  return value == nullptr ? std::nullopt : value->get_f64();
-}
-
 IngredientInput read_ingredient(const json::Value& element) {
   IngredientInput ingredient;
-  ingredient.product_barcode = text_of(element, "product_barcode").value_or("");
-  ingredient.product_name = text_of(element, "product_name").value_or("");
-  ingredient.quantity = number_of(element, "quantity").value_or(0.0);
-  ingredient.unit = text_of(element, "unit");
-  ingredient.cost_per_unit_cents = db::amount_to_cents(number_of(element, "cost_per_unit").value_or(0.0));
+  ingredient.product_barcode = member_text(element, "product_barcode").value_or("");
+  ingredient.product_name = member_text(element, "product_name").value_or("");
+  ingredient.quantity = member_number(element, "quantity").value_or(0.0);
+  ingredient.unit = member_text(element, "unit");
+  ingredient.cost_per_unit_cents = db::amount_to_cents(member_number(element, "cost_per_unit").value_or(0.0));
   return ingredient;
 }
 
 }  // namespace
 
 RecipeFields read_recipe_fields(const json::Value& recipe) {
-  const auto* prep = recipe.get("prep_time_minutes");
   return RecipeFields{
-      .product_barcode = text_of(recipe, "product_barcode"),
-      .product_name = text_of(recipe, "product_name"),
-      .yield_quantity = number_of(recipe, "yield_quantity"),
-      .yield_unit = text_of(recipe, "yield_unit"),
-      .prep_time_minutes = prep == nullptr ? std::nullopt : prep->get_i64(),
-      .instructions = text_of(recipe, "instructions"),
+      .product_barcode = member_text(recipe, "product_barcode"),
+      .product_name = member_text(recipe, "product_name"),
+      .yield_quantity = member_number(recipe, "yield_quantity"),
+      .yield_unit = member_text(recipe, "yield_unit"),
+      .prep_time_minutes = member_integer(recipe, "prep_time_minutes"),
+      .instructions = member_text(recipe, "instructions"),
   };
 }
 
