@@ -32,10 +32,12 @@
 #include "catalog/catalog_commands.hpp"
 #include "checkout/checkout_commands.hpp"
 #include "customers/customer_commands.hpp"
+#include "pharmacy/pharmacy_commands.hpp"
 #include "purchasing/purchasing_commands.hpp"
 #include "register/register_commands.hpp"
 #include "restaurant/restaurant_commands.hpp"
 #include "sales/sales_commands.hpp"
+#include "staff/staff_commands.hpp"
 #include "stock/stock_commands.hpp"
 
 namespace pos::app {
@@ -85,6 +87,8 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   stock::register_stock_commands(table);
   purchasing::register_purchasing_commands(table);
   restaurant::register_restaurant_commands(table);
+  pharmacy::register_pharmacy_commands(table);
+  staff::register_staff_commands(table);
   return table;
 }
 

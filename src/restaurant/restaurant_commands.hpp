@@ -14,5 +14,9 @@ void register_table_session_commands(commands::CommandTable& table);
 void register_reservation_commands(commands::CommandTable& table);
 void register_menu_commands(commands::CommandTable& table);
 void register_order_read_commands(commands::CommandTable& table);
+void register_order_lifecycle_commands(commands::CommandTable& table);
+void register_order_money_commands(commands::CommandTable& table);
+void register_counter_kitchen_commands(commands::CommandTable& table);
+void register_table_settlement_commands(commands::CommandTable& table);
 
 }  // namespace pos::restaurant

@@ -1,0 +1,10 @@
+#include "staff/staff_commands.hpp"
+
+namespace pos::staff {
+
+void register_staff_commands(commands::CommandTable& table) {
+  register_time_clock_commands(table);
+  register_schedule_commands(table);
+}
+
+}  // namespace pos::staff
