@@ -7,55 +7,15 @@
 #include <string>
 
 #include "json/json.hpp"
+#include "pharmacy/controlled_log_record.hpp"
 
 namespace pos::checkout {
 
 // One line of the controlled-substance register as the checkout screen
-// sends it. The sale writes its own `sale_id` and `created_at` and ignores
-// `id` and `deleted_at`; the reader still requires the two texts.
-struct ControlledSubstanceLog {
-  std::optional<std::int64_t> id;
-  std::string sale_id;
-  std::string product_barcode;
-  std::string product_name;
-  std::optional<std::string> batch_id;
-  double quantity = 0.0;
-  std::optional<std::string> rx_number;
-  std::optional<std::string> patient_name;
-  std::optional<std::string> patient_id_number;
-  std::optional<std::int64_t> patient_id;
-  std::optional<std::string> doctor_name;
-  std::optional<std::string> doctor_license_number;
-  std::optional<std::string> prescription_date;
-  std::optional<std::string> prescription_scan_path;
-  std::string dispensed_by;
-  std::optional<std::string> verified_by;
-  std::optional<std::string> expiry_override_reason;
-  std::optional<std::string> deleted_at;
-  std::string created_at;
-
-  friend bool operator==(const ControlledSubstanceLog&, const ControlledSubstanceLog&) = default;
-};
-POS_RECORD(ControlledSubstanceLog, "ControlledSubstanceLog",
-           field("id", &ControlledSubstanceLog::id, optional),
-           field("sale_id", &ControlledSubstanceLog::sale_id, required),
-           field("product_barcode", &ControlledSubstanceLog::product_barcode, required),
-           field("product_name", &ControlledSubstanceLog::product_name, required),
-           field("batch_id", &ControlledSubstanceLog::batch_id, optional),
-           field("quantity", &ControlledSubstanceLog::quantity, required),
-           field("rx_number", &ControlledSubstanceLog::rx_number, optional),
-           field("patient_name", &ControlledSubstanceLog::patient_name, optional),
-           field("patient_id_number", &ControlledSubstanceLog::patient_id_number, optional),
-           field("patient_id", &ControlledSubstanceLog::patient_id, optional),
-           field("doctor_name", &ControlledSubstanceLog::doctor_name, optional),
-           field("doctor_license_number", &ControlledSubstanceLog::doctor_license_number, optional),
-           field("prescription_date", &ControlledSubstanceLog::prescription_date, optional),
-           field("prescription_scan_path", &ControlledSubstanceLog::prescription_scan_path, optional),
-           field("dispensed_by", &ControlledSubstanceLog::dispensed_by, required),
-           field("verified_by", &ControlledSubstanceLog::verified_by, optional),
-           field("expiry_override_reason", &ControlledSubstanceLog::expiry_override_reason, optional),
-           field("deleted_at", &ControlledSubstanceLog::deleted_at, optional),
-           field("created_at", &ControlledSubstanceLog::created_at, required));
+// sends it: the register's own record. The sale writes its own `sale_id` and
+// `created_at` and ignores `id` and `deleted_at`; the reader still requires
+// the two texts.
+using pharmacy::ControlledSubstanceLog;
 
 // One refill dispensed by the sale against a prescription (`prescriptions.id`).
 // `batch_id` is carried but not used by the sale.
