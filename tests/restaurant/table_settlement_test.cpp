@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "customers/gift_card_code.hpp"
 #include "history/remote_approvals.hpp"
 #include "table_settlement_test_support.hpp"
 
@@ -263,6 +264,44 @@ TEST_F(TableSettlement, AmountsAndTendersAreCheckedAndAFailureWritesNothing) {
   EXPECT_EQ(settle(second_, table + R"(,"paymentMethod":"credit","creditCustomerId":"C-1")"), std::to_string(second_));
   EXPECT_EQ(scalar_int("SELECT current_balance_cents FROM customer_credits WHERE id = 1"), 500);
   EXPECT_EQ(paid_total_cents(), 500);
+}
+
+TEST_F(TableSettlement, AGiftCardPaysOnlyWithItsCodeAndPin) {
+  // The card's code is checked under the shop's data key.
+  services_.data_dir = dir_.path();
+  commands::CommandTable commands;
+  restaurant::register_restaurant_commands(commands);
+  start(std::move(commands));
+  sign_in("Nadia", "cashier");
+  seat_table_five();
+  const std::string code = "GIFT-2026-0001";
+  {
+    auto g = guard();
+    auto done = db::conn_execute(
+        *g,
+        "INSERT INTO gift_cards (id, code, code_hash, pin_hash, initial_value, current_balance, current_balance_cents) "
+        "VALUES (1, 'masked', ?1, ?2, 50, 50, 5000)",
+        {customers::gift_card_code_hash(dir_.path(), code).value(), customers::gift_card_pin_hash("4321").value()});
+    ASSERT_TRUE(done) << done.error().message;
+  }
+  const auto pay = [&](const std::string& typed, const std::string& pin) {
+    return settle(first_, R"(,"tableNumber":"5","appliedGiftCardId":1,"appliedGiftCardAmount":5,)"
+                          R"("appliedGiftCardHash":")" + typed + R"(","appliedGiftCardPin":")" + pin +
+                              R"(","paymentMethod":"card")");
+  };
+  EXPECT_EQ(pay(code, ""), "ERR: Invalid parameter name: Gift card PIN is required");
+  EXPECT_EQ(pay(code, "1111"), "ERR: Invalid parameter name: Gift card verification failed");
+  EXPECT_EQ(pay("GIFT-2026-0002", "4321"), "ERR: Invalid parameter name: Gift card verification failed");
+  EXPECT_EQ(paid_total_cents(), 0);
+  EXPECT_EQ(scalar_int("SELECT current_balance_cents FROM gift_cards"), 5000);
+
+  // The card takes 5.00 and the card terminal the other 10.00.
+  EXPECT_EQ(pay(" " + code + " ", "4321"), std::to_string(first_));
+  EXPECT_EQ(scalar_int("SELECT current_balance_cents FROM gift_cards"), 4500);
+  EXPECT_EQ(text_value("SELECT total_amount_cents || '/' || amount_received_cents FROM sales WHERE id = " +
+                       std::to_string(first_)),
+            "1500/1000");
+  EXPECT_EQ(text_value("SELECT reference FROM gift_card_transactions"), "Sale #" + std::to_string(first_));
 }
 
 TEST_F(TableSettlement, GuardsAndPriceChangesAcrossTheWholeTable) {
