@@ -16,11 +16,13 @@ const std::string kOrderByIdSql = "SELECT " + std::string(kKitchenOrderColumns) 
                                   " FROM sales s WHERE s.id = ?1 AND s.payment_status = 'unpaid' LIMIT 1";
 const std::string kOrderLinesSql =
     "SELECT " + std::string(kOrderItemRowColumns) + " FROM sale_items si WHERE si.sale_id = ?1";
+// Sales taken in the same second stay whole: ordering by line id alone would
+// interleave their lines and count a sale twice.
 const std::string kTableBillSql = "SELECT " + std::string(kKitchenOrderColumns) + ", " +
                                   std::string(kOrderItemRowColumns) +
                                   " FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id"
                                   " WHERE s.payment_status = 'unpaid' AND s.table_number = ?1"
-                                  " ORDER BY s.timestamp ASC, si.id ASC";
+                                  " ORDER BY s.timestamp ASC, s.id ASC, si.id ASC";
 const std::string kSummarySql = "SELECT " + std::string(kKitchenOrderColumns) +
                                 " FROM sales s WHERE s.payment_status = 'unpaid' ORDER BY s.timestamp DESC LIMIT 200";
 

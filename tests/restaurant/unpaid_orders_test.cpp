@@ -66,6 +66,19 @@ TEST_F(UnpaidOrders, ReadsOneSaleOrATablesSalesAsOneBill) {
        "; UPDATE sales SET total_amount_cents = 20, total_amount = 0.2 WHERE id = " + std::to_string(second));
   EXPECT_EQ(json::to_text(bill(R"({"tableNumber":"5"})").total_amount), "0.3");
 
+  // Two orders taken in the same second, a line added to the first after the
+  // second was taken: each order still counts once.
+  const auto late = insert_unpaid_sale({.table_number = "8"});
+  add_line(late, soup, 1, 500);
+  const auto same_second = insert_unpaid_sale({.table_number = "8"});
+  add_line(same_second, bread, 1, 250);
+  add_line(late, bread, 1, 250);
+  const auto eight = bill(R"({"tableNumber":"8"})");
+  EXPECT_EQ(eight.total_amount, 10.0);
+  EXPECT_EQ(eight.items_count, 3);
+  ASSERT_EQ(eight.items.size(), 3u);
+  EXPECT_EQ(eight.items[2].sale_id, same_second);
+
   // A table whose only order has no lines yet still has its bill.
   const auto empty = insert_unpaid_sale({.table_number = "7"});
   const auto seven = bill(R"({"tableNumber":"7"})");
