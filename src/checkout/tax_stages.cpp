@@ -80,21 +80,6 @@ Result<void> check_header(const SaleTaxSnapshot& snapshot, const StoredCheckoutT
   return {};
 }
 
-// The tax a line must carry under its rule; false when it is refused.
-bool line_tax_matches(const SaleTaxLineSnapshot& line, const StoredCheckoutTaxRate& rate) {
-  if (rate.type == "percentage") {
-    double taxable_units = static_cast<double>(line.taxable_amount_cents) / 100.0;
-    return line.tax_amount_cents == db::amount_to_cents(rate.rate * taxable_units / 100.0);
-  }
-  if (line.inclusive && line.tax_amount_cents > line.taxable_amount_cents) return false;
-  std::int64_t per_unit = db::amount_to_cents(rate.rate);
-  std::int64_t expected = per_unit == 0 ? 0 : line.tax_amount_cents - line.tax_amount_cents % per_unit;
-  if (line.tax_amount_cents == expected) return true;
-  // An inclusive per-unit tax on a line cheaper than the tax itself takes the
-  // whole line.
-  return line.inclusive && line.tax_amount_cents < per_unit && line.tax_amount_cents == line.taxable_amount_cents;
-}
-
 Result<void> check_lines(const SaleTaxSnapshot& snapshot, const TaxSchedule& schedule, std::string_view today) {
   for (const auto& line : snapshot.lines) {
     if (db::trim_unicode(line.name).empty() || !std::isfinite(line.rate) || line.rate < 0.0 ||
@@ -170,6 +155,20 @@ Result<void> check_coverage_and_charge(const SaleRequest& request, const SaleTax
 }
 
 }  // namespace
+
+bool line_tax_matches(const SaleTaxLineSnapshot& line, const StoredCheckoutTaxRate& rate) {
+  if (rate.type == "percentage") {
+    double taxable_units = static_cast<double>(line.taxable_amount_cents) / 100.0;
+    return line.tax_amount_cents == db::amount_to_cents(rate.rate * taxable_units / 100.0);
+  }
+  if (line.inclusive && line.tax_amount_cents > line.taxable_amount_cents) return false;
+  std::int64_t per_unit = db::amount_to_cents(rate.rate);
+  std::int64_t expected = per_unit == 0 ? 0 : line.tax_amount_cents - line.tax_amount_cents % per_unit;
+  if (line.tax_amount_cents == expected) return true;
+  // An inclusive per-unit tax on a line cheaper than the tax itself takes the
+  // whole line.
+  return line.inclusive && line.tax_amount_cents < per_unit && line.tax_amount_cents == line.taxable_amount_cents;
+}
 
 Result<bool> check_sale_tax(db::Connection& connection, const SaleRequest& request, std::string_view today,
                             const std::optional<std::vector<FiscalChargeTender>>& split_tenders) {

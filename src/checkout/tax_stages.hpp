@@ -21,6 +21,10 @@ namespace pos::checkout {
 // is computed on them.
 Result<bool> check_sale_tax(db::Connection& connection, const SaleRequest& request, std::string_view today,
                             const std::optional<std::vector<FiscalChargeTender>>& split_tenders);
+// Whether a "tax" line carries the tax its rule asks for: a percentage of its
+// taxable base, or a whole number of the rule's fixed amount (an inclusive
+// fixed rule may take a whole line cheaper than that amount).
+bool line_tax_matches(const SaleTaxLineSnapshot& line, const StoredCheckoutTaxRate& rate);
 // The snapshot against the discounted subtotal (cents).
 Result<void> check_snapshot_against_subtotal(const SaleRequest& request, std::int64_t discount_cents,
                                              std::int64_t subtotal_cents);
