@@ -84,7 +84,13 @@ Result<json::Value> complete_time_shift(CommandContext& ctx) {
     completion.work_hours = hours.work;
     completion.overtime_hours = hours.overtime;
   }
-  TRY(db_complete_time_shift(ctx.db(), shift_id, completion));
+  // Without the manager's key the shift must still be active when it is
+  // written: a second clock-out that ran in between wins no re-completion.
+  const bool only_while_active = own && !may_set_time;
+  if (auto done = db_complete_time_shift(ctx.db(), shift_id, completion, only_while_active); !done) {
+    if (only_while_active && done.error().kind == ErrorKind::NotFound) TRY(ctx.require_permission(kManageKey));
+    return std::unexpected(done.error());
+  }
   evaluate_after_change(ctx.db(), *owner, me.name, "complete_time_shift");
   return json::Value();
 }

@@ -22,8 +22,7 @@ Result<std::int64_t> db_create_time_shift(db::Database& db, std::int64_t user_id
   auto guard = TRY(db.conn());
   auto tx = TRY(db::Transaction::immediate(*guard));
   const auto active = TRY(db::query_optional_row(
-      *guard, "SELECT 1 FROM time_shifts WHERE user_id = ?1 AND status = 'active' LIMIT 1", {user_id},
-      db::read_int64));
+      *guard, "SELECT 1 FROM time_shifts WHERE user_id = ?1 AND status = 'active' LIMIT 1", {user_id}, db::read_int64));
   if (active) return fail(std::string(kAlreadyClockedIn), ErrorKind::Conflict);
   auto inserted = db::conn_execute(*guard,
                                    "INSERT INTO time_shifts (user_id, user_name, user_name_at_creation, clock_in, "
@@ -39,13 +38,15 @@ Result<std::int64_t> db_create_time_shift(db::Database& db, std::int64_t user_id
   return id;
 }
 
-Result<void> db_complete_time_shift(db::Database& db, std::int64_t shift_id, const ShiftCompletion& c) {
+Result<void> db_complete_time_shift(db::Database& db, std::int64_t shift_id, const ShiftCompletion& c,
+                                    bool only_while_active) {
   auto guard = TRY(db.conn());
   const auto changed = TRY(db::conn_execute(
       *guard,
       "UPDATE time_shifts SET clock_out = ?1, breaks_json = ?2, total_hours = ?3, break_hours = ?4, "
-      "work_hours = ?5, overtime_hours = ?6, status = 'completed' WHERE id = ?7",
-      {c.clock_out, c.breaks_json, c.total_hours, c.break_hours, c.work_hours, c.overtime_hours, shift_id}));
+      "work_hours = ?5, overtime_hours = ?6, status = 'completed' WHERE id = ?7 AND (?8 = 0 OR status = 'active')",
+      {c.clock_out, c.breaks_json, c.total_hours, c.break_hours, c.work_hours, c.overtime_hours, shift_id,
+       only_while_active}));
   if (changed == 0) return fail(std::string(kShiftNotFound), ErrorKind::NotFound);
   return {};
 }
@@ -69,16 +70,16 @@ Result<std::optional<std::int64_t>> get_time_shift_user_id(db::Database& db, std
 
 Result<std::optional<ShiftTimes>> get_time_shift_times(db::Database& db, std::int64_t shift_id) {
   auto guard = TRY(db.conn());
-  return db::query_optional_row(
-      *guard, "SELECT clock_in, COALESCE(clock_out, ''), status FROM time_shifts WHERE id = ?1", {shift_id},
-      [](const db::Row& row) -> Result<ShiftTimes> {
-        ShiftTimes times;
-        times.clock_in = TRY(row.get_text(0));
-        auto out = TRY(row.get_text(1));
-        if (!out.empty()) times.clock_out = std::move(out);
-        times.status = TRY(row.get_text(2));
-        return times;
-      });
+  return db::query_optional_row(*guard,
+                                "SELECT clock_in, COALESCE(clock_out, ''), status FROM time_shifts WHERE id = ?1",
+                                {shift_id}, [](const db::Row& row) -> Result<ShiftTimes> {
+                                  ShiftTimes times;
+                                  times.clock_in = TRY(row.get_text(0));
+                                  auto out = TRY(row.get_text(1));
+                                  if (!out.empty()) times.clock_out = std::move(out);
+                                  times.status = TRY(row.get_text(2));
+                                  return times;
+                                });
 }
 
 Result<void> update_shift_breaks_on(db::Connection& connection, std::int64_t shift_id, std::string_view breaks_json) {

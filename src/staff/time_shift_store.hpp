@@ -34,8 +34,10 @@ struct ShiftCompletion {
 };
 
 // Completes (or completes again) the shift; "shift_not_found" when no row has
-// that id.
-Result<void> db_complete_time_shift(db::Database& db, std::int64_t shift_id, const ShiftCompletion& completion);
+// that id — or, with `only_while_active`, when it is no longer active (a
+// caller who may not complete it twice lost a race with another clock-out).
+Result<void> db_complete_time_shift(db::Database& db, std::int64_t shift_id, const ShiftCompletion& completion,
+                                    bool only_while_active);
 
 // The user's active shift as a TimeShift object, or none.
 Result<std::optional<json::Value>> get_active_shift(db::Database& db, std::int64_t user_id);

@@ -2,7 +2,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "staff/time_shift_clock.hpp"
@@ -103,6 +105,36 @@ TEST_F(ClockTest, OfTwoRacingClockInsExactlyOneOpensAShift) {
     const std::string a = first.get(), b = second.get();
     EXPECT_EQ((a == "ERR: already_clocked_in") + (b == "ERR: already_clocked_in"), 1) << a << " / " << b;
     EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM time_shifts WHERE status = 'active'"), 1);
+  }
+}
+
+TEST_F(ClockTest, OfTwoRacingClockOutsWithoutTheManagersKeyOnlyOneCompletes) {
+  // The break check runs after a clock-out has read the shift and before it
+  // writes: holding each there until both arrive makes both read it active.
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int waiting = 0;
+  auto hooks = recording_hooks(/*evaluation_fails=*/false);
+  hooks.validate_shift_breaks = [&](std::string_view breaks, staff::Instant in, staff::Instant end) {
+    std::unique_lock lock(mutex);
+    ++waiting;
+    arrived.notify_all();
+    arrived.wait_for(lock, std::chrono::seconds(2), [&] { return waiting % 2 == 0; });
+    return staff::check_shift_breaks(breaks, in, end);
+  };
+  staff::set_staff_hooks(hooks);
+  const auto me = sign_in("Amina", "cashier");
+  for (int round = 0; round < 3; ++round) {
+    const auto shift = insert_shift(me.id, "2026-03-01T08:00:00Z");
+    auto first =
+        std::async(std::launch::async, [&] { return call_text("complete_time_shift", clock_out_body(shift, "")); });
+    auto second =
+        std::async(std::launch::async, [&] { return call_text("complete_time_shift", clock_out_body(shift, "")); });
+    const std::string a = first.get(), b = second.get();
+    EXPECT_EQ((a == "null") + (b == "null"), 1) << a << " / " << b;
+    EXPECT_EQ((a == "ERR: Permission denied: time_clock.manage") + (b == "ERR: Permission denied: time_clock.manage"),
+              1)
+        << a << " / " << b;
   }
 }
 
