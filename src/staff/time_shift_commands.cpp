@@ -16,8 +16,9 @@ namespace {
 using commands::CommandContext;
 using commands::SessionUser;
 
-// Whether the caller may record a clock time other than the server's.
-Result<bool> may_set_clock_time(CommandContext& ctx, const SessionUser& user) {
+// The manager's key decides whether the caller may record a clock time other
+// than the server's and complete a shift a second time.
+Result<bool> holds_manager_key(CommandContext& ctx, const SessionUser& user) {
   return commands::role_has_permission(ctx.db(), user.id, user.role, kManageKey);
 }
 
@@ -35,7 +36,7 @@ Result<json::Value> create_time_shift(CommandContext& ctx) {
     name = row ? row->name : user_name;
     may_set_time = true;
   } else {
-    may_set_time = TRY(may_set_clock_time(ctx, me));
+    may_set_time = TRY(holds_manager_key(ctx, me));
   }
   const std::string at = TRY(decide_clock_time(clock_in, may_set_time, ctx.now()));
   const std::int64_t id = TRY(db_create_time_shift(ctx.db(), user_id, name, at, notes));
@@ -47,9 +48,8 @@ Result<json::Value> complete_time_shift(CommandContext& ctx) {
   const auto shift_id = TRY(ctx.arg<std::int64_t>("shiftId"));
   const auto clock_out = TRY(ctx.arg<std::string>("clockOut"));
   const auto breaks_json = TRY(ctx.arg<std::string>("breaksJson"));
-  // The hour figures are the server's own; only the overtime figure is kept,
-  // within the worked hours. The others are still read, so a malformed call
-  // is refused as before.
+  // The hours are the server's own; of the caller's figures only the overtime
+  // is kept, within the worked hours. All four are still required arguments.
   TRY(ctx.arg<double>("totalHours"));
   TRY(ctx.arg<double>("breakHours"));
   TRY(ctx.arg<double>("workHours"));
@@ -64,12 +64,13 @@ Result<json::Value> complete_time_shift(CommandContext& ctx) {
   if (!times) return fail(std::string(kShiftNotFound), ErrorKind::NotFound);
   // Completing again rewrites worked hours: a manager's correction.
   if (own && times->status != "active") TRY(ctx.require_permission(kManageKey));
-  const bool may_set_time = own ? TRY(may_set_clock_time(ctx, me)) : true;
+  // Someone else's shift was only reachable with the manager's key.
+  const bool manages = own ? TRY(holds_manager_key(ctx, me)) : true;
 
   const Instant now = ctx.now();
   const auto clock_in_at = read_stored_clock_time(times->clock_in);
   ShiftCompletion completion;
-  completion.clock_out = TRY(decide_clock_time(clock_out, may_set_time, now, clock_in_at));
+  completion.clock_out = TRY(decide_clock_time(clock_out, manages, now, clock_in_at));
   completion.breaks_json = breaks_json;
   if (clock_in_at) {
     const Instant clock_out_at = *parse_rfc3339(completion.clock_out);
@@ -86,7 +87,7 @@ Result<json::Value> complete_time_shift(CommandContext& ctx) {
   }
   // Without the manager's key the shift must still be active when it is
   // written: a second clock-out that ran in between wins no re-completion.
-  const bool only_while_active = own && !may_set_time;
+  const bool only_while_active = !manages;
   if (auto done = db_complete_time_shift(ctx.db(), shift_id, completion, only_while_active); !done) {
     if (only_while_active && done.error().kind == ErrorKind::NotFound) TRY(ctx.require_permission(kManageKey));
     return std::unexpected(done.error());
