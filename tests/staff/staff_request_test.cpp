@@ -50,6 +50,9 @@ TEST_F(StaffRequests, ANewRequestPassesEveryCheckInOrder) {
       {"time_off", "2025-03-14T10:00:00Z", "2025-03-14T11:30:00+02:00", std::nullopt, "The end must be after the start"},
       {"time_off", "2025-01-01T00:00:00Z", "2026-01-02T00:00:00Z", std::nullopt, "A request cannot span more than a year"},
       {"time_off", "2025-01-01T00:00:00Z", "2026-01-01T23:59:59.999Z", std::nullopt, ""},
+      // Further apart than the clock's own difference can count.
+      {"time_off", "1700-01-01T00:00:00Z", "2250-01-01T00:00:00Z", std::nullopt,
+       "A request cannot span more than a year"},
       {"availability", "2025-03-14t09:00:00z", "2025-03-14 17:00:00.5+01:00", dana, ""},
       {"cover", "2025-03-14T09:00:00Z", "2025-03-14T17:00:00Z", std::nullopt, "Pick who you're asking to take the shift"},
       {"shift_swap", "2025-03-14T09:00:00Z", "2025-03-14T17:00:00Z", std::nullopt,
