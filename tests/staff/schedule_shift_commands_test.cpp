@@ -226,7 +226,11 @@ TEST_F(ScheduleShiftCommands, ListFiltersByDatePersonAndArchiveAndShowsTheNameTh
             "s2 s3 s1");
   EXPECT_EQ(public_ids(call_text("get_schedule_shifts", R"({"includeArchived":null})")), "s2 s3 s1 s4 s6");
   EXPECT_EQ(public_ids(call_text("get_schedule_shifts", R"({"includeArchived":true})")), "s5 s2 s3 s1 s4 s6");
-  EXPECT_EQ(public_ids(call_text("get_schedule_shifts", fmt::format(R"({{"userId":{}}})", anna))), "s2 s1 s6");
+  // A row without a creation time does not blank the list.
+  exec("UPDATE schedule_shifts SET created_at = NULL WHERE public_id = 's6'");
+  const auto annas = call_text("get_schedule_shifts", fmt::format(R"({{"userId":{}}})", anna));
+  EXPECT_EQ(public_ids(annas), "s2 s1 s6");
+  EXPECT_NE(annas.find(R"("created_at":"","date":"2025-03-16")"), std::string::npos) << annas;
   EXPECT_EQ(public_ids(call_text("get_schedule_shifts", R"({"startDate":"2025-03-16","endDate":"2025-03-14"})")), "");
 
   exec(fmt::format("UPDATE users SET name = 'Anna K.' WHERE id = {}", anna));
