@@ -12,6 +12,7 @@ namespace {
 
 struct OrderMoney {
   std::string service_status;
+  std::string payment_status;
   std::int64_t subtotal_cents = 0;
   std::int64_t discount_cents = 0;
   std::int64_t tax_cents = 0;
@@ -19,8 +20,8 @@ struct OrderMoney {
 };
 
 Result<OrderMoney> read_order_money(const db::Row& row) {
-  return OrderMoney{TRY(row.get_text(0)), TRY(row.get_int64(1)), TRY(row.get_int64(2)), TRY(row.get_int64(3)),
-                    TRY(row.get_int64(4))};
+  return OrderMoney{TRY(row.get_text(0)),  TRY(row.get_text(1)),  TRY(row.get_int64(2)),
+                    TRY(row.get_int64(3)), TRY(row.get_int64(4)), TRY(row.get_int64(5))};
 }
 
 // The values one input item is stored with.
@@ -67,7 +68,7 @@ Result<std::vector<RestaurantOrderItem>> add_order_items(db::Connection& c, cons
   if (!tx) return std::unexpected(restaurant_error("transaction begin failed: ", tx.error()));
 
   auto order = db::query_optional_row(c,
-                                      "SELECT service_status, subtotal_cents, discount_cents, tax_cents, "
+                                      "SELECT service_status, payment_status, subtotal_cents, discount_cents, tax_cents, "
                                       "service_charge_cents FROM restaurant_orders WHERE id = ?1 AND deleted_at IS NULL",
                                       {order_id}, read_order_money);
   if (!order) return std::unexpected(restaurant_error("order lookup failed: ", order.error()));
@@ -105,11 +106,17 @@ Result<std::vector<RestaurantOrderItem>> add_order_items(db::Connection& c, cons
   auto paid = sum_order_payments(c, order_id);
   if (!paid) return std::unexpected(restaurant_error("paid sum failed: ", paid.error()));
   const std::int64_t balance = balance_due(total, *paid);
+  // A paid order that takes more items owes again: left "paid", it would
+  // hide the balance and free its table for a second order.
+  const std::string payment_status = payment_status_follows_total(money.payment_status)
+                                         ? std::string(derived_payment_status(total, *paid))
+                                         : money.payment_status;
 
   if (auto updated = db::conn_execute(c,
                                       "UPDATE restaurant_orders SET subtotal_cents = ?1, total_cents = ?2, "
-                                      "balance_cents = ?3, updated_at = datetime('now') WHERE id = ?4",
-                                      {subtotal, total, balance, order_id});
+                                      "balance_cents = ?3, payment_status = ?4, updated_at = datetime('now') "
+                                      "WHERE id = ?5",
+                                      {subtotal, total, balance, payment_status, order_id});
       !updated)
     return std::unexpected(restaurant_error("order totals update failed: ", updated.error()));
 

@@ -1,6 +1,7 @@
 // Adding items to a restaurant order: one line per item with its own total,
-// the order's subtotal, total and balance worked out again, and a new order
-// sent to the kitchen when an item without a later course is among them.
+// the order's subtotal, total and balance worked out again (an "unpaid",
+// "partial" or "paid" status following the new total), and a new order sent
+// to the kitchen when an item without a later course is among them.
 // One immediate transaction: the whole list is added, or nothing.
 #pragma once
 

@@ -51,11 +51,6 @@ Result<std::int64_t> hours_since(db::Connection& c, const std::string& closed_at
   return **hours;
 }
 
-std::string_view derived_payment_status(std::int64_t total_cents, std::int64_t paid_cents) {
-  if (paid_cents <= 0) return "unpaid";
-  return cents_sub(total_cents, paid_cents) > 0 ? "partial" : "paid";
-}
-
 // A table order whose table has no open session gets one, linked both ways.
 Result<void> reseat_table(db::Connection& c, const ActingUser& actor, std::int64_t order_id) {
   auto table = db::query_optional_row(c, "SELECT table_id FROM restaurant_orders WHERE id = ?1", {order_id},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "json/value.hpp"
 
@@ -37,6 +38,19 @@ inline std::int64_t cents_mul(std::int64_t a, std::int64_t b) {
 inline std::int64_t balance_due(std::int64_t total_cents, std::int64_t paid_cents) {
   const std::int64_t balance = cents_sub(total_cents, paid_cents);
   return balance > 0 ? balance : 0;
+}
+
+// The payment status that what was paid makes of a total: "unpaid" when
+// nothing is paid, "partial" while something is still due, else "paid".
+inline std::string_view derived_payment_status(std::int64_t total_cents, std::int64_t paid_cents) {
+  if (paid_cents <= 0) return "unpaid";
+  return cents_sub(total_cents, paid_cents) > 0 ? "partial" : "paid";
+}
+
+// The statuses that follow the money when a total changes; "void" and
+// "refunded" are final and stay.
+inline bool payment_status_follows_total(std::string_view status) {
+  return status == "unpaid" || status == "partial" || status == "paid";
 }
 
 }  // namespace pos::restaurant

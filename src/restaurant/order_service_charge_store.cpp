@@ -12,6 +12,7 @@ namespace pos::restaurant {
 namespace {
 
 struct ChargeBase {
+  std::string payment_status;
   std::int64_t subtotal_cents = 0;
   std::int64_t discount_cents = 0;
   std::int64_t tax_cents = 0;
@@ -19,7 +20,8 @@ struct ChargeBase {
 };
 
 Result<ChargeBase> read_charge_base(const db::Row& row) {
-  return ChargeBase{TRY(row.get_int64(0)), TRY(row.get_int64(1)), TRY(row.get_int64(2)), TRY(row.get_int64(3))};
+  return ChargeBase{TRY(row.get_text(0)), TRY(row.get_int64(1)), TRY(row.get_int64(2)), TRY(row.get_int64(3)),
+                    TRY(row.get_int64(4))};
 }
 
 }  // namespace
@@ -30,7 +32,8 @@ Result<RestaurantOrder> update_service_charge(db::Connection& c, const ActingUse
   if (!tx) return std::unexpected(restaurant_error("transaction begin failed: ", tx.error()));
 
   auto stored = db::query_optional_row(c,
-                                       "SELECT subtotal_cents, discount_cents, tax_cents, service_charge_cents "
+                                       "SELECT payment_status, subtotal_cents, discount_cents, tax_cents, "
+                                       "service_charge_cents "
                                        "FROM restaurant_orders WHERE id = ?1 AND deleted_at IS NULL",
                                        {order_id}, read_charge_base);
   if (!stored) return std::unexpected(restaurant_error("order lookup failed: ", stored.error()));
@@ -43,11 +46,17 @@ Result<RestaurantOrder> update_service_charge(db::Connection& c, const ActingUse
   auto paid = sum_order_payments(c, order_id);
   if (!paid) return std::unexpected(restaurant_error("paid sum failed: ", paid.error()));
   const std::int64_t balance = balance_due(total, *paid);
+  // The payment status follows the new total, so a raised charge on a paid
+  // order shows as owed and a lowered one can settle it.
+  const std::string payment_status = payment_status_follows_total(base.payment_status)
+                                         ? std::string(derived_payment_status(total, *paid))
+                                         : base.payment_status;
 
   if (auto updated = db::conn_execute(c,
                                       "UPDATE restaurant_orders SET service_charge_cents = ?1, total_cents = ?2, "
-                                      "balance_cents = ?3, updated_at = datetime('now') WHERE id = ?4",
-                                      {service_charge_cents, total, balance, order_id});
+                                      "balance_cents = ?3, payment_status = ?4, updated_at = datetime('now') "
+                                      "WHERE id = ?5",
+                                      {service_charge_cents, total, balance, payment_status, order_id});
       !updated)
     return std::unexpected(restaurant_error("service charge update failed: ", updated.error()));
 

@@ -12,8 +12,9 @@
 
 namespace pos::restaurant {
 
-// The charge is taken as given (zero and negative included). Payment and
-// service statuses stay as they are.
+// The charge is taken as given (zero and negative included). The service
+// status stays; an "unpaid", "partial" or "paid" order's payment status
+// follows the new total against its live payments.
 Result<RestaurantOrder> update_service_charge(db::Connection& connection, const ActingUser& actor,
                                               std::int64_t order_id, std::int64_t service_charge_cents);
 Result<RestaurantOrder> db_restaurant_update_service_charge(const db::Database& database, const ActingUser& actor,

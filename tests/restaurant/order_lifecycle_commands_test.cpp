@@ -118,7 +118,15 @@ TEST_F(OrderLifecycleCommands, AServiceChargeOverrideReworksTotalAndBalanceFromL
   EXPECT_EQ(member(answer, "balance_cents"), "0");
   EXPECT_EQ(last_payload(order, "service_charge_overridden"),
             R"({"new_service_charge_cents":0,"new_total_cents":10500,"old_service_charge_cents":1500})");
+  EXPECT_EQ(member(answer, "payment_status"), R"("paid")");
   EXPECT_EQ(member(call_text("restaurant_update_service_charge", body(-200)), "total_cents"), "10300");
+  // Raised above what was paid, the order owes again.
+  answer = call_text("restaurant_update_service_charge", body(5000));
+  EXPECT_EQ(member(answer, "payment_status") + " " + member(answer, "balance_cents"), R"("partial" 500)");
+  const auto refunded = insert_order("ord-charge-refunded", {.payment_status = "refunded"});
+  EXPECT_EQ(member(call_text("restaurant_update_service_charge", order_body(refunded, R"(,"serviceChargeCents":900)")),
+                   "payment_status"),
+            R"("refunded")");
 
   const auto cancelled = insert_order("ord-charge-gone", {.deleted_at = "2026-03-01 09:00:00"});
   EXPECT_EQ(call_text("restaurant_update_service_charge", order_body(cancelled, R"(,"serviceChargeCents":1)")),

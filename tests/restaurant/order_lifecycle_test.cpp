@@ -169,7 +169,19 @@ TEST_F(OrderLifecycle, AddingItemsKeepsTheMoneyRightAndRefusesClosedOrders) {
   call_text("restaurant_add_order_items", order_body(paid_ahead, R"(,"items":[)" + item("") + "]"));
   EXPECT_EQ(scalar_int("SELECT balance_cents FROM restaurant_orders WHERE id = " + std::to_string(paid_ahead)), 0);
   EXPECT_EQ(scalar_int("SELECT total_cents FROM restaurant_orders WHERE id = " + std::to_string(paid_ahead)), 2500);
-  EXPECT_EQ(text("SELECT payment_status FROM restaurant_orders WHERE id = " + std::to_string(paid_ahead)), "unpaid");
+  EXPECT_EQ(text("SELECT payment_status FROM restaurant_orders WHERE id = " + std::to_string(paid_ahead)), "paid");
+
+  // A paid order that takes more owes again; a refunded one keeps its final status.
+  const auto settled = insert_order("ord-settled", {.payment_status = "paid", .total_cents = 2500});
+  exec("UPDATE restaurant_orders SET subtotal_cents = 2500, paid_cents = 2500 WHERE id = " + std::to_string(settled));
+  insert_payment(settled, 2500);
+  call_text("restaurant_add_order_items", order_body(settled, R"(,"items":[)" + item("") + "]"));
+  EXPECT_EQ(text("SELECT payment_status || ' ' || total_cents || ' ' || balance_cents FROM restaurant_orders WHERE id = " +
+                 std::to_string(settled)),
+            "partial 5000 2500");
+  const auto refunded = insert_order("ord-refunded", {.payment_status = "refunded"});
+  call_text("restaurant_add_order_items", order_body(refunded, R"(,"items":[)" + item("") + "]"));
+  EXPECT_EQ(text("SELECT payment_status FROM restaurant_orders WHERE id = " + std::to_string(refunded)), "refunded");
 
   // An order discount above everything gives a negative total and no balance.
   const auto discounted = insert_order("ord-discount");
