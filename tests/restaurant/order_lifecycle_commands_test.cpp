@@ -91,6 +91,23 @@ TEST_F(OrderLifecycleCommands, EachCommandAsksForItsOwnPermissionKey) {
   EXPECT_EQ(call_text("restaurant_open_order", "{}"), "ERR: Inactive user cannot perform this action");
 }
 
+TEST_F(OrderLifecycleCommands, AnOperationThatCannotHaveTheDatabaseChangesNothing) {
+  sign_in("Owner", "admin");  // holds every key without reading an override
+  const auto order = insert_order("ord-busy", {.service_status = "preparing"});
+  insert_item(order, {.kitchen_status = "preparing"});
+  std::string answer;
+  {
+    auto held = guard();  // another operation holds the connection past the 5 s wait
+    answer = call_text("restaurant_mark_items_ready", order_body(order));
+  }
+  EXPECT_EQ(answer.rfind("ERR: Database is busy (lock wait exceeded ", 0), 0u) << answer;
+  // Every order operation waits at the one lock site of the order wrapper.
+  EXPECT_NE(answer.find("order_lifecycle_lock.hpp"), std::string::npos) << answer;
+  EXPECT_EQ(text("SELECT kitchen_status FROM restaurant_order_items WHERE order_id = " + std::to_string(order)),
+            "preparing");
+  EXPECT_EQ(event_types(order), "<null>");
+}
+
 TEST_F(OrderLifecycleCommands, AServiceChargeOverrideReworksTotalAndBalanceFromLivePayments) {
   sign_in("Omar", "cashier");
   const auto order = insert_order("ord-charge", {.payment_status = "partial"});
