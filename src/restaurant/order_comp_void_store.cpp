@@ -143,7 +143,7 @@ Result<ItemTakenOff> void_order_item(db::Connection& c, const ActingUser& actor,
 
   std::vector<RestoredIngredient> restored;
   if (item.was_fired && !is_blank(item.barcode)) {
-    auto done = restore_recipe_ingredients(c, sale_id, *item.barcode, item.quantity);
+    auto done = restore_recipe_ingredients(c, DeductionSource{order_id, sale_id}, *item.barcode, item.quantity);
     if (!done) return std::unexpected(restaurant_error("recipe reversal failed: ", done.error()));
     restored = std::move(*done);
   }

@@ -1,7 +1,8 @@
 // Giving back the ingredients of a voided dish. Stock goes back only where it
 // left: an ingredient returns to stock only when the recipe deduction of the
 // order's linked sale took it (its effect "recipe:<sale id>:<barcode>" is
-// recorded), and in whole units by the rule the deduction used.
+// recorded), in whole units by the rule the deduction used, and never more
+// than the deduction took once earlier voids of the order are counted.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +33,18 @@ struct RestoredIngredient {
 // The entry as stored in an event payload (keys in byte order).
 json::Value restored_ingredient_value(const RestoredIngredient& entry);
 
-// Runs inside the caller's transaction. `legacy_sale_id` is the order's linked
-// sale (none: nothing was deducted for it). A quantity below 1, a dish without
-// a live recipe or a recipe without lines gives an empty list. The database
+// Where a voided dish's stock came from: the order (whose log holds what
+// earlier voids gave back) and its linked sale (none: nothing was deducted).
+struct DeductionSource {
+  std::int64_t order_id = 0;
+  std::optional<std::int64_t> legacy_sale_id;
+};
+
+// Runs inside the caller's transaction. A quantity below 1, a dish without a
+// live recipe or a recipe without lines gives an empty list. The database
 // error itself on failure.
 Result<std::vector<RestoredIngredient>> restore_recipe_ingredients(db::Connection& connection,
-                                                                   std::optional<std::int64_t> legacy_sale_id,
+                                                                   const DeductionSource& source,
                                                                    const std::string& product_barcode,
                                                                    std::int32_t whole_quantity);
 

@@ -193,6 +193,25 @@ TEST_F(VoidStock, AFiredVoidGivesBackOnlyWhatTheLinkedSaleTook) {
   EXPECT_EQ(money_of(order), "0/0/0/0 unpaid");
 }
 
+TEST_F(VoidStock, VoidsOfOneSaleNeverGiveBackMoreThanItTook) {
+  // Two dishes on one line: 0.25 flour and 1 oil, each taken as one unit.
+  const auto sale = sell_and_deduct("DISH", 2, {"FLOUR", "OIL"});
+  ASSERT_EQ(stock_of("FLOUR") * 100 + stock_of("OIL"), 909);
+  const auto order = add_order({.total_cents = 1000, .balance_cents = 1000, .legacy_sale_id = sale});
+  const auto first = add_item(order, {.barcode = "DISH", .quantity = 1, .kitchen_status = "served"});
+  const auto second = add_item(order, {.barcode = "DISH", .quantity = 1, .kitchen_status = "served"});
+
+  // Each half rounds up to a whole unit, but the sale took one of each.
+  void_item(order, first);
+  EXPECT_EQ(stock_of("FLOUR") * 100 + stock_of("OIL"), 1010);
+  void_item(order, second);
+  EXPECT_EQ(stock_of("FLOUR") * 100 + stock_of("OIL"), 1010);
+  const auto payload = last_payload(order, "recipe_deduction_reversed");
+  EXPECT_NE(payload.find(R"("barcode":"FLOUR","name":"Flour","skipped":"not_deducted")"), std::string::npos)
+      << payload;
+  EXPECT_NE(payload.find(R"("barcode":"OIL","name":"Oil","skipped":"not_deducted")"), std::string::npos) << payload;
+}
+
 TEST_F(VoidStock, NothingGoesBackWhereNothingLeft) {
   // An order without a linked sale: its ingredients never left stock.
   const auto unlinked = add_order({.total_cents = 900, .balance_cents = 900});
