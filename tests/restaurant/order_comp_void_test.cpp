@@ -174,6 +174,17 @@ TEST_F(VoidStock, AFiredVoidGivesBackOnlyWhatTheLinkedSaleTook) {
       add_order({.subtotal_cents = 900, .total_cents = 900, .balance_cents = 900, .legacy_sale_id = sale});
   const auto item = add_item(order, {.barcode = "DISH", .quantity = 3, .total_cents = 900, .kitchen_status = "served"});
 
+  // A COMMIT that fails takes the stock, the item, the totals and the events back.
+  exec("CREATE TEMP TABLE commit_parent (id INTEGER PRIMARY KEY);"
+       "CREATE TEMP TABLE commit_child (parent_id INTEGER REFERENCES commit_parent(id) DEFERRABLE INITIALLY DEFERRED);"
+       "CREATE TEMP TRIGGER break_commit AFTER UPDATE ON main.products BEGIN INSERT INTO commit_child VALUES (1); END;");
+  EXPECT_EQ(void_item(order, item), "ERR: commit failed: FOREIGN KEY constraint failed");
+  EXPECT_EQ(stock_of("FLOUR") * 100 + stock_of("OIL"), 908);
+  EXPECT_EQ(status_of(item), "served");
+  EXPECT_EQ(money_of(order), "900/900/0/900 unpaid");
+  EXPECT_EQ(count("restaurant_order_events"), 0);
+  exec("DROP TRIGGER break_commit");
+
   EXPECT_EQ(field(void_item(order, item), "kitchen_status"), R"("voided")");
   EXPECT_EQ(stock_of("FLOUR"), 10);
   EXPECT_EQ(stock_of("OIL"), 10);

@@ -254,7 +254,7 @@ TEST_F(PaymentLedger, RefundLinesAreJudgedBySumAndPartPaidOrdersStayPartPaid) {
   EXPECT_EQ(ledger_rows(), written);
 }
 
-TEST_F(PaymentLedger, AFailedOrderUpdateRollsTheWholeWriteBack) {
+TEST_F(PaymentLedger, AFailedWriteRollsEverythingBack) {
   // Reversing the paid order of table 5 would make it active again while a
   // newer order holds the table: the order update fails and nothing stays.
   const auto floor = insert_floor();
@@ -270,6 +270,20 @@ TEST_F(PaymentLedger, AFailedOrderUpdateRollsTheWholeWriteBack) {
   EXPECT_EQ(ledger_rows(), rows);
   EXPECT_EQ(events(), logged);
   EXPECT_EQ(money_of(older), "0/10000/10000/0 paid");
+
+  // A COMMIT that fails (here a reference checked only at commit, broken by
+  // every new ledger row) is rolled back, and the connection is free after.
+  const auto other = unpaid_order(5000);
+  exec("CREATE TEMP TABLE commit_parent (id INTEGER PRIMARY KEY);"
+       "CREATE TEMP TABLE commit_child (parent_id INTEGER REFERENCES commit_parent(id) DEFERRABLE INITIALLY DEFERRED);"
+       "CREATE TEMP TRIGGER break_commit AFTER INSERT ON main.restaurant_payments "
+       "BEGIN INSERT INTO commit_child VALUES (NEW.id); END;");
+  EXPECT_EQ(pay(other, 1000), "ERR: commit failed: FOREIGN KEY constraint failed");
+  EXPECT_EQ(ledger_rows(), rows);
+  EXPECT_EQ(events(), logged);
+  EXPECT_EQ(money_of(other), "0/5000/0/5000 unpaid");
+  exec("DROP TRIGGER break_commit");
+  EXPECT_EQ(field(pay(other, 1000), "amount_cents"), "1000");
 }
 
 TEST_F(PaymentLedger, GuardsComeAfterTheArgumentsAndRefundsNeedTheRefundKey) {
