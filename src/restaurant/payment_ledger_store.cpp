@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <span>
 
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
@@ -15,10 +14,10 @@
 namespace pos::restaurant {
 namespace {
 
-// The record's fourteen columns. The customer reference is stored as the
-// caller's bytes (see insert_payment_row) and read back as text, so every
-// reference answers exactly as it was given; rows written as integers by
-// older versions read as their decimal text.
+// The record's fourteen columns. The customer reference is read as text
+// whatever form it is stored in (see insert_payment_row), so every reference
+// answers exactly as it was given; a number stored by an older version reads
+// as its decimal text.
 constexpr std::string_view kLedgerColumns =
     "id, order_id, method, amount_cents, tip_cents, change_cents, gift_card_id, "
     "CAST(credit_customer_id AS TEXT), split_payment_id, captured_at, voided_at, reversal_of_payment_id, "
@@ -103,20 +102,8 @@ struct NewRow {
   const std::optional<std::string>* notes = nullptr;
 };
 
-// The column is declared INTEGER, whose affinity would turn a reference such
-// as "007" into 7; the reference's bytes are bound as they are so that the
-// stored form is exactly the caller's text.
-Result<std::int64_t> insert_payment_row(db::Connection& c, std::int64_t order_id, const ActingUser& actor,
-                                        const NewRow& row) {
-  // (An empty text cannot be mistaken for a number and is bound as text.)
-  db::SqlValue reference = db::SqlNull{};
-  if (row.credit_customer_id && *row.credit_customer_id) {
-    const std::string& text = **row.credit_customer_id;
-    if (text.empty())
-      reference = text;
-    else
-      reference = db::Bytes(text.begin(), text.end());
-  }
+Result<std::int64_t> insert_row_with_reference(db::Connection& c, std::int64_t order_id, const ActingUser& actor,
+                                               const NewRow& row, const db::SqlValue& reference) {
   const std::optional<std::string> no_text;
   const auto& notes = row.notes ? *row.notes : no_text;
   TRY(db::conn_execute(c,
@@ -126,6 +113,29 @@ Result<std::int64_t> insert_payment_row(db::Connection& c, std::int64_t order_id
                        {order_id, row.method, row.amount_cents, row.tip_cents, row.change_cents, row.gift_card_id,
                         reference, row.split_payment_id, row.reversal_of_payment_id, actor.id, notes}));
   return db::last_insert_rowid(c);
+}
+
+// The customer reference is text, but its column is declared INTEGER, whose
+// affinity turns a text that looks like a number into that number: "123"
+// still reads back as "123", but "007" would read back as "7". The row is
+// written with the text inside a savepoint; when the reference does not read
+// back as given, that write is undone and the reference's bytes are stored
+// as they are instead. Either way exactly one row is written.
+Result<std::int64_t> insert_payment_row(db::Connection& c, std::int64_t order_id, const ActingUser& actor,
+                                        const NewRow& row) {
+  if (!row.credit_customer_id || !*row.credit_customer_id)
+    return insert_row_with_reference(c, order_id, actor, row, db::SqlNull{});
+  const std::string& text = **row.credit_customer_id;
+  auto attempt = TRY(db::Savepoint::begin(c, "payment_reference"));
+  const auto id = TRY(insert_row_with_reference(c, order_id, actor, row, db::SqlValue(text)));
+  const auto stored = TRY(db::query_row(
+      c, "SELECT CAST(credit_customer_id AS TEXT) FROM restaurant_payments WHERE id = ?1", {id}, db::read_text));
+  if (stored == text) {
+    TRY(attempt.release());
+    return id;
+  }
+  TRY(attempt.rollback());
+  return insert_row_with_reference(c, order_id, actor, row, db::SqlValue(db::Bytes(text.begin(), text.end())));
 }
 
 Result<void> append_event(db::Connection& c, std::int64_t order_id, OrderEventType type, const ActingUser& actor,

@@ -139,6 +139,13 @@ TEST_F(PaymentLedger, CustomerReferenceReadsBackExactlyAsGiven) {
     const auto answer = pay(order, 10, R"(,"creditCustomerId":")" + reference + R"(")", "house_account");
     EXPECT_EQ(field(answer, "credit_customer_id"), "\"" + reference + "\"") << answer;
   }
+  // A plain text stays text and a plain number a number; only a reference the
+  // column would change is kept as its bytes. One row was written for each.
+  EXPECT_EQ(count("restaurant_payments WHERE credit_customer_id = 'C-42' AND typeof(credit_customer_id) = 'text'"),
+            1);
+  EXPECT_EQ(count("restaurant_payments WHERE credit_customer_id = 123"), 1);
+  EXPECT_EQ(count("restaurant_payments WHERE typeof(credit_customer_id) = 'blob'"), 3);
+  EXPECT_EQ(money_of(order), "0/100000/70/99930 partial");
   const auto rows = parsed(list(order));
   ASSERT_TRUE(rows.is_array());
   ASSERT_EQ(rows.as_array().size(), 7u);
