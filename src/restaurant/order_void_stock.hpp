@@ -22,6 +22,7 @@ struct RestoredIngredient {
   std::string name;
   double amount = 0;  // the recipe amount for the voided quantity, to 3 decimals
   std::optional<std::string> unit;
+  // The units given back; on a skipped line the units worked out for it.
   std::int32_t stock_delta = 0;
   // None when the stock was raised; otherwise why not: "not_deducted",
   // "ingredient_product_missing" or "rounded_to_zero".
