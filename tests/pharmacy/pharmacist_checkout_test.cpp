@@ -1,0 +1,74 @@
+// What the till asks about pharmacists through its commands: the PIN check
+// that opens the gate for the one who typed it, the signed-in user's own
+// code-free profile, and whether a profile may be named at all.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pharmacist_test_support.hpp"
+#include "pharmacy/pharmacist_gate.hpp"
+#include "pharmacy/pharmacist_pin.hpp"
+
+namespace pos::pharmacy::test {
+namespace {
+
+class PharmacistCheckout : public PharmacyCommandsTest {};
+
+TEST_F(PharmacistCheckout, AVerifiedPinOpensTheGateForTheUserWhoTypedIt) {
+  const auto clerk = sign_in("Clerk", "cashier");
+  const auto other = add_user("Other", "cashier");
+  const auto staff = add_user("Amal", "pharmacist");
+  const auto id = seed_pharmacist("LIC-77", hash_pharmacist_pin("770077").value(), staff);
+  exec("UPDATE pharmacists SET authorization_code = '$argon2id$kept' WHERE id = " + std::to_string(id));
+
+  const std::string missing = "Invalid parameter name: Pharmacist authorization is missing";
+  const auto gate = [&](std::int64_t user) {
+    auto answer = check_pharmacist_authorization(*db_, user, id);
+    return answer ? answer->value_or("<none>") : answer.error().message;
+  };
+  EXPECT_EQ(gate(clerk.id), missing);
+  const std::string answer = call_text("verify_pharmacist_pin", R"({"licenseNumber":" lic-77","pin":"770077"})");
+  EXPECT_TRUE(answer.starts_with(
+      R"({"id":)" + std::to_string(id) +
+      R"(,"full_name":"Seeded LIC-77","license_number":"LIC-77","pin_hash":"","authorization_code":null,)"))
+      << answer;
+  EXPECT_EQ(gate(clerk.id), "LIC-77");
+  EXPECT_EQ(gate(other), missing);
+
+  session_.clear();
+  EXPECT_EQ(call_text("verify_pharmacist_pin", R"({"licenseNumber":"LIC-77","pin":"770077"})"),
+            "ERR: Authentication required");
+}
+
+TEST_F(PharmacistCheckout, OwnCodeFreeProfileAndCheckoutStatus) {
+  const auto amal = sign_in("Amal", "pharmacist");
+  const auto off_user = add_user("Off", "pharmacist", false);
+  const auto own = seed_pharmacist("LIC-OWN", "x", amal.id, 1, 0);
+  const auto coded = seed_pharmacist("LIC-CODED", "x", add_user("Coded", "pharmacist"), 1, 1);
+  const auto inactive = seed_pharmacist("LIC-OFF", "x", add_user("Gone", "pharmacist"), 0, 0);
+  const auto staff_off = seed_pharmacist("LIC-STAFFOFF", "x", off_user, 1, 0);
+  const auto unlinked = seed_pharmacist("LIC-FREE", "x", std::nullopt, 1, 0);
+  const auto deleted_staff = seed_pharmacist("LIC-DEL", "x", 9999, 1, 0);
+
+  const std::string mine = call_text("session_pharmacist_for_checkout");
+  EXPECT_TRUE(mine.starts_with(R"({"id":)" + std::to_string(own) + R"(,"full_name":"Seeded LIC-OWN")")) << mine;
+  EXPECT_NE(mine.find(R"("pin_hash":"","authorization_code":null)"), std::string::npos) << mine;
+  // With its code required, the same profile is not offered.
+  exec("UPDATE pharmacists SET require_code_each_time = 1 WHERE id = " + std::to_string(own));
+  EXPECT_EQ(call_text("session_pharmacist_for_checkout"), "null");
+
+  struct Case {
+    std::int64_t id;
+    const char* answer;
+  };
+  for (const Case& c : {Case{own, "true"}, Case{coded, "true"}, Case{unlinked, "true"}, Case{inactive, "false"},
+                        Case{staff_off, "false"}, Case{deleted_staff, "false"}, Case{424242, "false"}})
+    EXPECT_EQ(call_text("pharmacist_checkout_status", R"({"pharmacistId":)" + std::to_string(c.id) + "}"), c.answer)
+        << c.id;
+
+  sign_in("Tech", "technician");
+  EXPECT_EQ(call_text("pharmacist_checkout_status", R"({"pharmacistId":1})"), "ERR: Permission denied: checkout");
+}
+
+}  // namespace
+}  // namespace pos::pharmacy::test
