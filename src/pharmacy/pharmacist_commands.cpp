@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "pharmacy/pharmacist_dispense_candidates.hpp"
 #include "pharmacy/pharmacist_pin_check.hpp"
 #include "pharmacy/pharmacist_registry.hpp"
 #include "pharmacy/pharmacist_store.hpp"
@@ -62,6 +63,15 @@ Result<CommandAnswer> pharmacist_checkout_status_command(CommandContext& ctx) {
   return CommandAnswer(json::Value(TRY(pharmacist_checkout_status(ctx.db(), id))));
 }
 
+Result<CommandAnswer> list_dispense_candidates(CommandContext& ctx) {
+  const auto barcode = TRY(ctx.arg<std::string>("productBarcode"));
+  const auto patient_id = TRY(ctx.arg<std::optional<std::int64_t>>("patientId"));
+  const auto rx_number = TRY(ctx.arg<std::optional<std::string>>("rxNumber"));
+  TRY(ctx.require_permission("checkout"));
+  return CommandAnswer::json_text(
+      json::to_text(TRY(db_list_dispense_candidates(ctx.db(), barcode, patient_id, rx_number))));
+}
+
 }  // namespace
 
 void register_pharmacist_commands(commands::CommandTable& table) {
@@ -72,6 +82,7 @@ void register_pharmacist_commands(commands::CommandTable& table) {
   table.add("verify_pharmacist_pin", verify_pharmacist_pin);
   table.add("session_pharmacist_for_checkout", session_pharmacist_for_checkout);
   table.add("pharmacist_checkout_status", pharmacist_checkout_status_command);
+  table.add("list_dispense_candidates", list_dispense_candidates);
 }
 
 }  // namespace pos::pharmacy

@@ -70,5 +70,46 @@ TEST_F(PharmacistCheckout, OwnCodeFreeProfileAndCheckoutStatus) {
   EXPECT_EQ(call_text("pharmacist_checkout_status", R"({"pharmacistId":1})"), "ERR: Permission denied: checkout");
 }
 
+TEST_F(PharmacistCheckout, DispenseCandidatesAreTheFiftyNewestMatches) {
+  sign_in("Clerk", "cashier");
+  exec(R"sql(
+    INSERT INTO products (id, barcode, name, price) VALUES (1, 'RX-1', 'Amoxicilline', 3);
+    INSERT INTO patients (id, code, full_name) VALUES (1, 'P-1', 'Sara'), (2, 'P-2', 'Omar');
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+    INSERT INTO prescriptions (rx_number, patient_id, product_barcode, refills_total, refills_used, status, created_at)
+    SELECT printf('RX-%04d', i), 1, 'RX-1', 1, CASE WHEN i = 60 THEN 1 ELSE 0 END,
+           CASE WHEN i = 60 THEN 'exhausted' ELSE 'active' END, printf('2026-01-01T10:%02d:00+00:00', i - 1) FROM n;
+    INSERT INTO prescriptions (rx_number, patient_id, product_barcode, refills_total, is_deleted, created_at)
+    VALUES ('RX-HIDDEN', 1, 'RX-1', 1, 1, '2027-01-01T00:00:00+00:00'),
+           ('RX-OMAR', 2, 'RX-1', 1, 0, '2026-01-02T00:00:00+00:00');
+  )sql");
+  const auto candidates = [&](const std::string& args) {
+    return call_text("list_dispense_candidates", R"({"productBarcode":"RX-1")" + args + "}");
+  };
+  const auto numbers = [&](const std::string& args) {
+    std::string answer = candidates(args), out;
+    for (std::size_t at = answer.find("\"rx_number\":\""); at != std::string::npos;
+         at = answer.find("\"rx_number\":\"", at + 1))
+      out += answer.substr(at + 13, answer.find('"', at + 13) - at - 13) + " ";
+    return out;
+  };
+
+  EXPECT_EQ(candidates(""), "[]");
+  EXPECT_EQ(candidates(R"(,"rxNumber":"   ")"), "[]");
+  EXPECT_EQ(numbers(R"(,"rxNumber":" rx-0007 ")"), "RX-0007 ");
+  EXPECT_EQ(call_text("list_dispense_candidates", R"({"productBarcode":"rx-1","patientId":1})"), "[]");
+  EXPECT_EQ(numbers(R"(,"patientId":2)"), "RX-OMAR ");
+  EXPECT_EQ(numbers(R"(,"patientId":2,"rxNumber":"RX-0007")"), "");
+
+  const std::string fifty = numbers(R"(,"patientId":1)");
+  EXPECT_TRUE(fifty.starts_with("RX-0060 RX-0059 ")) << fifty;  // newest first, the exhausted one included
+  EXPECT_TRUE(fifty.ends_with("RX-0012 RX-0011 ")) << fifty;
+  EXPECT_EQ(fifty.find("HIDDEN"), std::string::npos);
+  const std::string one = candidates(R"(,"rxNumber":"RX-0060")");
+  EXPECT_NE(one.find(R"("status":"exhausted","notes":null,"created_at":"2026-01-01T10:59:00+00:00")"), std::string::npos)
+      << one;
+  EXPECT_NE(one.find(R"("dosage_value":null,"dosage_unit":null)"), std::string::npos) << one;
+}
+
 }  // namespace
 }  // namespace pos::pharmacy::test
