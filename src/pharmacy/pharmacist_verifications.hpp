@@ -18,12 +18,13 @@ namespace pos::pharmacy {
 // Who typed the PIN: the window's signed-in user (empty device), or a
 // terminal device acting for a user.
 struct PinVerifier {
+  bool on_terminal = false;  // so no device id can pass for the window
   std::string device_id;
   std::int64_t user_id = 0;
 
-  static PinVerifier window(std::int64_t user_id) { return PinVerifier{"", user_id}; }
+  static PinVerifier window(std::int64_t user_id) { return PinVerifier{false, "", user_id}; }
   static PinVerifier terminal(std::string device_id, std::int64_t user_id) {
-    return PinVerifier{std::move(device_id), user_id};
+    return PinVerifier{true, std::move(device_id), user_id};
   }
   friend auto operator<=>(const PinVerifier&, const PinVerifier&) = default;
 };

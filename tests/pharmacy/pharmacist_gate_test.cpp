@@ -121,6 +121,7 @@ TEST_F(PharmacistGate, AVerificationServesOnlyItsVerifierForFifteenMinutes) {
       {"a terminal asks after a window check", clerk, coded, till, 0s, terminal, missing},
       {"the terminal that checked", clerk, coded, terminal, 0s, terminal, "LIC-CODED"},
       {"same user on another terminal", clerk, coded, terminal, 0s, PinVerifier::terminal("T-2", clerk), missing},
+      {"a terminal without a device id", clerk, coded, till, 0s, PinVerifier::terminal("", clerk), missing},
       {"own profile, no code, nothing verified", own_user, own_free, std::nullopt, 0s, PinVerifier::window(own_user),
        "LIC-FREE"},
       {"someone else names that profile", clerk, own_free, std::nullopt, 0s, till, missing},
