@@ -14,6 +14,15 @@ namespace {
 
 class PharmacistCheckout : public PharmacyCommandsTest {};
 
+// The program stops at start when two groups register one name.
+TEST(PharmacyCommandGroups, RegisterTogetherWithoutClashing) {
+  commands::CommandTable table;
+  register_pharmacy_commands(table);
+  for (const char* name : {"list_dispense_candidates", "capture_checkout_prescription", "verify_pharmacist_pin",
+                           "export_mutuelle_claims_csv", "import_dci_database_from_csv"})
+    EXPECT_NE(table.find(name), nullptr) << name;
+}
+
 TEST_F(PharmacistCheckout, AVerifiedPinOpensTheGateForTheUserWhoTypedIt) {
   const auto clerk = sign_in("Clerk", "cashier");
   const auto other = add_user("Other", "cashier");
