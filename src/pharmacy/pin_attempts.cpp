@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/statement.hpp"
+#include "db/transaction.hpp"
 
 namespace pos::pharmacy {
 namespace {
@@ -64,9 +65,11 @@ Result<bool> pin_attempts_locked(db::Connection& connection, std::string_view ke
 Result<void> count_pin_failure(db::Connection& connection, std::string_view key,
                                std::chrono::system_clock::time_point now) {
   const std::int64_t now_ms = utc_ms(now);
+  // One commit for both, so the lock is held for one sync of the file.
+  auto savepoint = TRY(db::Savepoint::begin(connection, "pin_failure"));
   TRY(db::conn_execute(connection, kCount, {std::string(key), now_ms, kWindowMs}));
   TRY(db::conn_execute(connection, kPrune, {now_ms, kWindowMs, std::string(key)}));
-  return {};
+  return savepoint.release();
 }
 
 Result<void> clear_pin_failures(db::Connection& connection, std::string_view key) {
