@@ -1,6 +1,7 @@
 // Whether a named pharmacist may sign: the profile and its staff account
-// must be active, and the pharmacist verified within 12 hours unless it is
-// the acting user's own profile that needs no code each time.
+// must be active, and the pharmacist verified by the same verifier within 15
+// minutes unless it is the acting user's own profile that needs no code each
+// time.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -44,15 +45,18 @@ class PharmacistGate : public ::testing::Test {
         {license, is_active, user_id, require_code});
   }
 
-  std::string gate(std::int64_t acting_user, std::optional<std::int64_t> pharmacist) {
-    auto answer = check_pharmacist_authorization(*db_, acting_user, pharmacist, verifications_);
+  std::string gate(std::int64_t acting_user, std::optional<std::int64_t> pharmacist,
+                   std::optional<PinVerifier> verifier = std::nullopt) {
+    auto answer = check_pharmacist_authorization(*db_, acting_user, pharmacist,
+                                                 verifier.value_or(PinVerifier::window(acting_user)), verifications_);
     if (!answer) return answer.error().message;
     return answer->value_or("<none>");
   }
 
   test::TempDir dir_;
   std::unique_ptr<db::Database> db_;
-  PharmacistVerifications verifications_;
+  PharmacistVerifications::Clock::time_point steady_ = PharmacistVerifications::Clock::now();
+  PharmacistVerifications verifications_{[this] { return steady_; }};
 };
 
 TEST_F(PharmacistGate, SignsOnlyActiveVerifiedOrOwnCodeFreeProfiles) {
@@ -77,26 +81,68 @@ TEST_F(PharmacistGate, SignsOnlyActiveVerifiedOrOwnCodeFreeProfiles) {
   EXPECT_EQ(gate(account_off_user, account_off), "Invalid parameter name: Pharmacist is inactive");
   EXPECT_EQ(gate(clerk, account_gone), "Invalid parameter name: Pharmacist is inactive");
 
-  // A verification lets anyone name the profile; it never revives an
+  // A verification lets its verifier name the profile; it never revives an
   // inactive one.
-  for (std::int64_t id : {own_coded, unlinked, inactive}) verifications_.note_verified(id);
+  for (std::int64_t id : {own_coded, unlinked, inactive}) verifications_.note_verified(id, PinVerifier::window(clerk));
   EXPECT_EQ(gate(clerk, own_coded), "LIC-CODED");
   EXPECT_EQ(gate(clerk, unlinked), "LIC-FREE");
   EXPECT_EQ(gate(clerk, inactive), "Invalid parameter name: Pharmacist is inactive");
 }
 
-TEST(PharmacistVerificationWindow, CountsForTwelveHoursThenIsDropped) {
+// verifier x route x activity x age, one row each.
+TEST_F(PharmacistGate, AVerificationServesOnlyItsVerifierForFifteenMinutes) {
   using namespace std::chrono_literals;
-  PharmacistVerifications register_;
-  const auto at = PharmacistVerifications::Clock::now();
-  register_.note_verified(5, at);
-  EXPECT_TRUE(register_.is_verified(5, at + 11h + 59min));
-  EXPECT_FALSE(register_.is_verified(6, at));
-  EXPECT_FALSE(register_.is_verified(5, at + 12h));
-  // The stale entry is gone: an earlier clock reading no longer finds it.
-  EXPECT_FALSE(register_.is_verified(5, at + 1min));
-  register_.note_verified(5, at + 13h);
-  EXPECT_TRUE(register_.is_verified(5, at + 24h));
+  const std::int64_t clerk = add_user("Clerk", true);
+  const std::int64_t other = add_user("Other", true);
+  const std::int64_t own_user = add_user("Amal", true);
+  const std::int64_t own_free = add_pharmacist("LIC-FREE", 1, own_user, 0);
+  const std::int64_t coded = add_pharmacist("LIC-CODED", 1, add_user("Badr", true), 1);
+  const std::int64_t off = add_pharmacist("LIC-OFF", 0, add_user("Chafik", true), 1);
+  const std::int64_t staff_off = add_pharmacist("LIC-STAFFOFF", 1, add_user("Dina", false), 1);
+  const std::string missing = "Invalid parameter name: Pharmacist authorization is missing";
+  const std::string inactive = "Invalid parameter name: Pharmacist is inactive";
+  const PinVerifier till = PinVerifier::window(clerk);
+  const PinVerifier terminal = PinVerifier::terminal("T-1", clerk);
+
+  struct Case {
+    const char* what;
+    std::int64_t acting;
+    std::int64_t pharmacist;
+    std::optional<PinVerifier> verified_by;  // none: no verification on record
+    std::chrono::seconds age;
+    PinVerifier asking;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"fresh, same window user", clerk, coded, till, 0s, till, "LIC-CODED"},
+      {"14:59 old", clerk, coded, till, 14min + 59s, till, "LIC-CODED"},
+      {"15:00 old", clerk, coded, till, 15min, till, missing},
+      {"another signed-in user", other, coded, till, 0s, PinVerifier::window(other), missing},
+      {"a terminal asks after a window check", clerk, coded, till, 0s, terminal, missing},
+      {"the terminal that checked", clerk, coded, terminal, 0s, terminal, "LIC-CODED"},
+      {"same user on another terminal", clerk, coded, terminal, 0s, PinVerifier::terminal("T-2", clerk), missing},
+      {"a terminal without a device id", clerk, coded, till, 0s, PinVerifier::terminal("", clerk), missing},
+      {"own profile, no code, nothing verified", own_user, own_free, std::nullopt, 0s, PinVerifier::window(own_user),
+       "LIC-FREE"},
+      {"someone else names that profile", clerk, own_free, std::nullopt, 0s, till, missing},
+      {"own profile that needs its code", clerk, coded, std::nullopt, 0s, till, missing},
+      {"verified but profile off", clerk, off, till, 0s, till, inactive},
+      {"verified but staff account off", clerk, staff_off, till, 0s, till, inactive},
+  };
+  for (const Case& c : cases) {
+    PharmacistVerifications fresh{[this] { return steady_; }};
+    const auto start = steady_;
+    if (c.verified_by) fresh.note_verified(c.pharmacist, *c.verified_by);
+    steady_ = start + c.age;
+    auto answer = check_pharmacist_authorization(*db_, c.acting, c.pharmacist, c.asking, fresh);
+    EXPECT_EQ(answer ? answer->value_or("<none>") : answer.error().message, c.answer) << c.what;
+    // An entry found stale is gone: turning the clock back does not revive it.
+    if (c.age >= PharmacistVerifications::kWindow) {
+      steady_ = start;
+      EXPECT_FALSE(fresh.is_verified(c.pharmacist, c.asking)) << c.what;
+    }
+    steady_ = start;
+  }
 }
 
 TEST_F(PharmacistGate, ReadsTheProfileWithItsStaffAccount) {
