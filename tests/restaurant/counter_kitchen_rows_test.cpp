@@ -28,11 +28,11 @@ class CounterKitchenRowsTest : public RestaurantTest {
 
 TEST_F(CounterKitchenRowsTest, JoinedRowsGroupIntoOrdersWithDefaultsAndCents) {
   exec("INSERT INTO products (id, barcode, name, price) VALUES (5, 'B5', 'Soup', 3.5), (6, 'B6', 'Tea', 5.34)");
-  // Sale 1: no lines, every kitchen column NULL. Sale 2: two lines, the first
+  // Sale 1: no lines, no time, every kitchen column NULL. Sale 2: two lines, the first
   // with its NULL status and category, the second with only the older real
   // price columns filled.
   exec("INSERT INTO sales (id, timestamp, device_id, total_amount, total_amount_cents, items_count, order_type, "
-       "kitchen_status) VALUES (1, '2026-03-01 10:00:00', 'till-1', 0, 0, 0, NULL, NULL)");
+       "kitchen_status) VALUES (1, NULL, 'till-1', 0, 0, 0, NULL, NULL)");
   exec("INSERT INTO sales (id, timestamp, device_id, total_amount, total_amount_cents, items_count, table_number, "
        "order_type, order_notes, kitchen_status, started_at) VALUES (2, '2026-03-01 10:05:00', 'till-1', 12.34, 0, 3, "
        "'7', 'takeaway', 'no salt', 'preparing', '2026-03-01 10:06:00')");
@@ -45,7 +45,7 @@ TEST_F(CounterKitchenRowsTest, JoinedRowsGroupIntoOrdersWithDefaultsAndCents) {
   ASSERT_TRUE(orders) << orders.error().message;
   ASSERT_EQ(orders->size(), 2u);
   EXPECT_EQ(json::to_text((*orders)[0]),
-            "{\"id\":1,\"timestamp\":\"2026-03-01 10:00:00\",\"device_id\":\"till-1\",\"total_amount\":0.0,"
+            "{\"id\":1,\"timestamp\":\"\",\"device_id\":\"till-1\",\"total_amount\":0.0,"
             "\"items_count\":0,\"table_number\":null,\"order_type\":\"dine_in\",\"order_notes\":null,"
             "\"kitchen_status\":\"completed\",\"started_at\":null,\"ready_at\":null,\"served_at\":null,\"items\":[]}");
   const auto& two = (*orders)[1];
