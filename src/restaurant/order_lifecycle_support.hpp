@@ -1,0 +1,56 @@
+// Small pieces the order operations share: payload values and money sums.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "json/value.hpp"
+
+namespace pos::restaurant {
+
+// null for none, else the value.
+template <class T>
+json::Value json_or_null(const std::optional<T>& value) {
+  return value ? json::Value(*value) : json::Value();
+}
+
+// Cents sums and products that stop at the 64-bit limits instead of wrapping:
+// an absurd price or quantity gives an absurd but well-defined amount.
+inline std::int64_t cents_add(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (!__builtin_add_overflow(a, b, &out)) return out;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+inline std::int64_t cents_sub(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (!__builtin_sub_overflow(a, b, &out)) return out;
+  return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+inline std::int64_t cents_mul(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (!__builtin_mul_overflow(a, b, &out)) return out;
+  return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
+// What is still due: total minus paid, never below 0.
+inline std::int64_t balance_due(std::int64_t total_cents, std::int64_t paid_cents) {
+  const std::int64_t balance = cents_sub(total_cents, paid_cents);
+  return balance > 0 ? balance : 0;
+}
+
+// The payment status that what was paid makes of a total: "unpaid" when
+// nothing is paid, "partial" while something is still due, else "paid".
+inline std::string_view derived_payment_status(std::int64_t total_cents, std::int64_t paid_cents) {
+  if (paid_cents <= 0) return "unpaid";
+  return cents_sub(total_cents, paid_cents) > 0 ? "partial" : "paid";
+}
+
+// The statuses that follow the money when a total changes; "void" and
+// "refunded" are final and stay.
+inline bool payment_status_follows_total(std::string_view status) {
+  return status == "unpaid" || status == "partial" || status == "paid";
+}
+
+}  // namespace pos::restaurant
