@@ -13,6 +13,7 @@
 #include "restaurant/counter_kitchen_store.hpp"
 #include "restaurant/kds_viewer_url.hpp"
 #include "restaurant/kitchen_order_status_store.hpp"
+#include "restaurant/order_lifecycle_store.hpp"
 #include "restaurant/restaurant_commands.hpp"
 
 namespace pos::restaurant {
@@ -56,17 +57,13 @@ Result<CommandAnswer> get_kitchen_orders(CommandContext& ctx) {
   return CommandAnswer::record(TRY(db_get_kitchen_orders(ctx.db(), status_filter)));
 }
 
-// The restaurant order model's own cancellation of an order no sale is linked
-// to; until that model offers it, such an order is refused.
-const UnlinkedOrderCancel kCancelUnlinkedRestaurantOrder{};
-
 Result<CommandAnswer> cancel_kitchen_order(CommandContext& ctx) {
   const auto order_id = TRY(ctx.arg<std::int64_t>("orderId"));
   const auto reason = TRY(ctx.arg<std::optional<std::string>>("reason"));
   const auto kind_text = TRY(ctx.arg<std::optional<std::string>>("orderKind"));
   const auto kind = TRY(parse_kitchen_order_kind(kind_text.value_or("sale")));
   TRY(ctx.require_permission("kitchen.update"));
-  TRY(db_cancel_kitchen_order(ctx.db(), kind, order_id, reason, kCancelUnlinkedRestaurantOrder));
+  TRY(db_cancel_kitchen_order(ctx.db(), kind, order_id, reason, cancel_order));
   return CommandAnswer(json::Value());
 }
 

@@ -14,6 +14,7 @@
 #include "db/value_helpers.hpp"
 #include "restaurant/floor_table_store.hpp"
 #include "restaurant/kitchen_order_rows.hpp"
+#include "restaurant/order_lifecycle_store.hpp"
 
 namespace pos::restaurant {
 namespace {
@@ -150,7 +151,7 @@ Result<void> remove_cancelled_sale(db::Connection& c, std::int64_t sale_id, cons
 
   std::vector<std::pair<std::int64_t, std::int32_t>> pairs;
   for (const auto& line : lines) pairs.emplace_back(line.product_id, line.quantity);
-  const std::string stored_reason = reason.value_or(std::string(kKitchenCancelDefaultReason));
+  const std::string stored_reason = reason.value_or(std::string(kDefaultCancelReason));
   TRY(db::conn_execute(c, kArchiveKitchenSale,
                        {sale_id, header.timestamp, db::cents_to_amount(header.total_cents), header.total_cents,
                         static_cast<std::int64_t>(lines.size()), kitchen_items_json(pairs), stored_reason}));

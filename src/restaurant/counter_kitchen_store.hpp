@@ -25,9 +25,6 @@
 
 namespace pos::restaurant {
 
-// The reason stored when a cancellation gives none.
-inline constexpr std::string_view kKitchenCancelDefaultReason = "Kitchen order cancelled";
-
 // A note for the lines whose barcode equals `first`; `second` none for no note.
 using ItemNote = std::pair<std::string, std::optional<std::string>>;
 

@@ -231,8 +231,17 @@ TEST_F(CounterKitchenOrdersTest, TheOrderKindDecidesWhatAnIdNames) {
   // A restaurant order id never reaches the sale that happens to share it.
   EXPECT_EQ(call_text("cancel_kitchen_order", R"({"orderId":7,"orderKind":"restaurant_order"})"),
             "ERR: Query returned no rows");
-  const auto unlinked = call_text("cancel_kitchen_order", R"({"orderId":2,"orderKind":"restaurant_order"})");
-  EXPECT_TRUE(unlinked.starts_with("ERR: Invalid parameter name: ")) << unlinked;
+  // An order no sale is linked to is cancelled as a restaurant order; its
+  // refusals arrive as input refusals.
+  exec("INSERT INTO restaurant_orders (public_id, service_status, payment_status, total_cents, paid_cents) "
+       "VALUES ('ro-3', 'served', 'paid', 900, 900)");
+  EXPECT_EQ(call_text("cancel_kitchen_order", R"({"orderId":3,"orderKind":"restaurant_order"})"),
+            "ERR: Invalid parameter name: cannot cancel a paid order");
+  EXPECT_EQ(call_text("cancel_kitchen_order", R"({"orderId":2,"orderKind":"restaurant_order","reason":"no show"})"),
+            "null");
+  EXPECT_EQ(restaurant_order_state("ro-2"), "closed|no show|1|1");
+  EXPECT_EQ(call_text("cancel_kitchen_order", R"({"orderId":2,"orderKind":"restaurant_order"})"),
+            "ERR: Query returned no rows");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sales WHERE id = 1"), 1);
 
   EXPECT_EQ(call_text("cancel_kitchen_order", R"({"orderId":1,"orderKind":"table"})"),
