@@ -89,6 +89,9 @@ TEST_F(CounterKitchenOrdersTest, RefusedOrdersLeaveNoSaleAndNoStockChange) {
        "Invalid parameter name: Kitchen orders only support simple restaurant items; 'Dish A' needs direct checkout"},
       {"[" + ok + "," + line(soup, "A", 1, 5.0, R"(,"serials":["S1"])") + "]",
        "Invalid parameter name: Kitchen orders only support simple restaurant items; 'Dish A' needs direct checkout"},
+      // A count the kitchen list could not read back.
+      {"[" + line(soup, "A", 2000000000, 0.0) + "," + line(soup, "A", 2000000000, 0.0) + "]",
+       "Invalid parameter name: Kitchen order holds too many items"},
       {"[" + ok + "," + line(voucher, "V", 1, 5.0) + "]",
        "Invalid parameter name: Kitchen orders only support restaurant-prep items; 'Dish V' needs direct checkout"},
       {"[" + ok + "," + line(pill, "P", 1, 5.0) + "]",
