@@ -160,8 +160,7 @@ void run() {
   startup_log("run(): database initialised");
 
   const std::string access_token_1 = shell::random_hex_token();
-  const std::string access_token_2 = shell::random_hex_token();
-  (void)access_token_2;  // held for the kitchen display server
+  const std::string access_token_2 = shell::random_hex_token();  // the kitchen display token
   auto barcodes = std::make_shared<BarcodeChannel>();
   commands::SessionStore session;
   logger()->info("Generated auth tokens for server connections");
@@ -182,7 +181,8 @@ void run() {
                                 },
                             .dispatch_notification = {},
                             .terminal_updates = std::make_shared<commands::BroadcastChannel>(),
-                            .data_dir = folder},
+                            .data_dir = folder,
+                            .kds_token = access_token_2},
       build_command_table(config));
   shell::BridgeOptions options;
   options.port = shell_port(database);

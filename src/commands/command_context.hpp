@@ -72,6 +72,9 @@ struct AppServices {
   // The shop's data folder (the database's folder), where the program keeps
   // its own files such as keys. Tests that need it point it at a temp folder.
   std::filesystem::path data_dir;
+  // The kitchen display page's access token (lower-case hex), made once at
+  // start and shared with the kitchen display server.
+  std::string kds_token;
 
   std::chrono::system_clock::time_point now() const {
     return clock ? clock() : std::chrono::system_clock::now();

@@ -3,17 +3,7 @@
 namespace pos::restaurant {
 
 std::string kitchen_items_json(const std::vector<std::pair<std::int64_t, std::int32_t>>& lines) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += ',';
-    out += '[';
-    out += std::to_string(lines[i].first);
-    out += ',';
-    out += std::to_string(lines[i].second);
-    out += ']';
-  }
-  out += ']';
-  return out;
+  return json::to_text(lines);
 }
 
 }  // namespace pos::restaurant

@@ -10,7 +10,9 @@ double amount_of_cents(std::int64_t cents) { return static_cast<double>(cents) /
 Result<KitchenOrder> kitchen_order_with_default(const db::Row& row, std::string_view status_default) {
   KitchenOrder o;
   o.id = TRY(row.get_int64(0));
-  o.timestamp = TRY(row.get_text(1));
+  // The column has a default but allows NULL: such a row reads as empty
+  // time rather than failing the whole list.
+  o.timestamp = TRY(row.get_optional_text(1)).value_or("");
   o.device_id = TRY(row.get_text(2));
   o.total_amount = amount_of_cents(TRY(row.get_int64(3)));
   o.items_count = TRY(row.get_int32(4));

@@ -4,7 +4,8 @@
 // the real column times 100 rounded, chosen in SQL) and becomes currency
 // units here. NULL kitchen columns read as fixed texts: order type
 // "dine_in", item status "pending", the empty category; the kitchen status
-// default depends on the list (see each reader).
+// default depends on the list (see each reader). A NULL `timestamp` reads as
+// the empty text.
 #pragma once
 
 #include <cstdint>

@@ -178,8 +178,11 @@ Result<RestoredSale> db_restore_sale(db::Database& db, std::int64_t deleted_sale
   db::Connection& c = *guard;
   const auto row = TRY(db::query_row(c, "SELECT " + std::string(kDeletedSaleColumns) + " " + std::string(kHistoryRow),
                                      {deleted_sale_id}, read_deleted_sale_row));
-  // A history row whose lines do not read as sale lines (a cancelled kitchen
-  // order keeps [product_id, quantity] pairs) comes back without lines.
+  // A cancelled kitchen order keeps only [product_id, quantity] pairs: it
+  // cannot come back as the sale it was, and its stock went back already.
+  if (row.device_id == "kitchen" &&
+      json::from_text<std::vector<std::pair<std::int64_t, std::int32_t>>>(row.items_json))
+    return db::sql_invalid_input_error_copy("A cancelled kitchen order cannot be restored");
   const auto lines = json::from_text<std::vector<SaleItem>>(row.items_json).value_or(std::vector<SaleItem>{});
 
   RestoredSale restored;
