@@ -32,7 +32,9 @@
 #include "catalog/catalog_commands.hpp"
 #include "checkout/checkout_commands.hpp"
 #include "customers/customer_commands.hpp"
+#include "electronics/electronics_commands.hpp"
 #include "pharmacy/pharmacy_commands.hpp"
+#include "phone/phone_commands.hpp"
 #include "purchasing/purchasing_commands.hpp"
 #include "register/register_commands.hpp"
 #include "restaurant/restaurant_commands.hpp"
@@ -89,6 +91,8 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   restaurant::register_restaurant_commands(table);
   pharmacy::register_pharmacy_commands(table);
   staff::register_staff_commands(table);
+  phone::register_phone_commands(table);
+  electronics::register_electronics_commands(table);
   return table;
 }
 
