@@ -14,15 +14,6 @@
 namespace pos::restaurant {
 namespace {
 
-// The record's fourteen columns. The customer reference is read as text
-// whatever form it is stored in (see insert_payment_row), so every reference
-// answers exactly as it was given; a number stored by an older version reads
-// as its decimal text.
-constexpr std::string_view kLedgerColumns =
-    "id, order_id, method, amount_cents, tip_cents, change_cents, gift_card_id, "
-    "CAST(credit_customer_id AS TEXT), split_payment_id, captured_at, voided_at, reversal_of_payment_id, "
-    "actor_user_id, notes";
-
 constexpr std::array<std::string_view, 7> kMethods{"cash", "card", "mobile", "gift_card", "credit",
                                                    "house_account", "check"};
 
@@ -161,13 +152,13 @@ Result<RestaurantPayment> read_ledger_row(const db::Row& row) { return restauran
 }  // namespace
 
 Result<std::vector<RestaurantPayment>> list_payments(db::Connection& c, std::int64_t order_id) {
-  const std::string sql = "SELECT " + std::string(kLedgerColumns) +
+  const std::string sql = "SELECT " + std::string(kPaymentColumns) +
                           " FROM restaurant_payments WHERE order_id = ?1 ORDER BY captured_at ASC, id ASC";
   return db::query_rows(c, sql, {order_id}, read_ledger_row);
 }
 
 Result<RestaurantPayment> get_payment(db::Connection& c, std::int64_t payment_id) {
-  const std::string sql = "SELECT " + std::string(kLedgerColumns) + " FROM restaurant_payments WHERE id = ?1";
+  const std::string sql = "SELECT " + std::string(kPaymentColumns) + " FROM restaurant_payments WHERE id = ?1";
   auto row = db::query_row(c, sql, {payment_id}, read_ledger_row);
   if (!row) return std::unexpected(prefixed("payment read failed: ", row.error()));
   return std::move(*row);

@@ -31,9 +31,11 @@ inline constexpr std::string_view kOrderItemColumns =
     "ready_at, served_at, voided_at, void_reason, comp_reason, comp_user_id, seat_number, created_at, "
     "updated_at";
 
-// The 14 columns of `RestaurantPayment`.
+// The 14 columns of `RestaurantPayment`. The customer reference is read as
+// text whatever form it is stored in, so every reference answers exactly as
+// it was given; a number stored by an older version reads as its decimal text.
 inline constexpr std::string_view kPaymentColumns =
-    "id, order_id, method, amount_cents, tip_cents, change_cents, gift_card_id, credit_customer_id, "
+    "id, order_id, method, amount_cents, tip_cents, change_cents, gift_card_id, CAST(credit_customer_id AS TEXT), "
     "split_payment_id, captured_at, voided_at, reversal_of_payment_id, actor_user_id, notes";
 
 // The 8 columns of `RestaurantOrderEvent`.
