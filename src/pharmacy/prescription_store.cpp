@@ -6,12 +6,6 @@
 #include "db/value_helpers.hpp"
 
 namespace pos::pharmacy {
-namespace {
-
-constexpr std::string_view kColumns =
-    "SELECT id, rx_number, patient_id, doctor_name, doctor_license, product_barcode, dosage, quantity_per_refill, "
-    "refills_total, refills_used, prescribed_date, expiry_date, status, notes, created_at, updated_at, is_deleted "
-    "FROM prescriptions";
 
 // The used count, status and hidden flag have column defaults and may be NULL
 // in rows older programs wrote: they read as those defaults.
@@ -36,6 +30,11 @@ Result<Prescription> read_prescription_row(const db::Row& row) {
   rx.is_deleted = TRY(row.get_optional_int32(16)).value_or(0);
   return rx;
 }
+
+namespace {
+
+constexpr std::string_view kColumns = "SELECT " POS_PRESCRIPTION_COLUMNS " FROM prescriptions";
+
 
 Result<void> require_product(db::Connection& c, const std::string& barcode) {
   const bool found = TRY(db::query_row(c, "SELECT COUNT(*) > 0 FROM products WHERE barcode = ?1", {barcode},

@@ -10,9 +10,16 @@
 
 #include "base/result.hpp"
 #include "db/database.hpp"
+#include "db/statement.hpp"
 #include "pharmacy/prescription_record.hpp"
 
 namespace pos::pharmacy {
+
+// The columns `read_prescription_row` reads, in its order.
+#define POS_PRESCRIPTION_COLUMNS                                                                                   \
+  "id, rx_number, patient_id, doctor_name, doctor_license, product_barcode, dosage, quantity_per_refill, "       \
+  "refills_total, refills_used, prescribed_date, expiry_date, status, notes, created_at, updated_at, is_deleted"
+Result<Prescription> read_prescription_row(const db::Row& row);
 
 // Inserts (no id) or rewrites the prescription; answers its row id. The
 // product must exist ("Product with barcode '<b>' not found in inventory").
