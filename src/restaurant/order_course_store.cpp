@@ -12,16 +12,8 @@ namespace pos::restaurant {
 
 Result<RestaurantOrder> fire_course(db::Connection& c, const ActingUser& actor, std::int64_t order_id,
                                     std::int32_t course) {
-  auto tx = db::Transaction::immediate(c);
-  if (!tx) return std::unexpected(restaurant_error("transaction begin failed: ", tx.error()));
-
-  auto stored = db::query_optional_row(
-      c, "SELECT service_status FROM restaurant_orders WHERE id = ?1 AND deleted_at IS NULL", {order_id},
-      db::read_text);
-  if (!stored) return std::unexpected(restaurant_error("order lookup failed: ", stored.error()));
-  if (!*stored) return fail("order_not_found");
-  const auto status = parse_service_status(**stored);
-  if (!status) return fail("invalid service_status: " + **stored);
+  auto opened = TRY(begin_order_step(c, order_id));
+  const ServiceStatus status = opened.status;
 
   auto fired = db::conn_execute(c,
                                 "UPDATE restaurant_order_items SET kitchen_status = 'preparing', "
@@ -32,12 +24,12 @@ Result<RestaurantOrder> fire_course(db::Connection& c, const ActingUser& actor, 
   if (*fired == 0) return fail("no pending items found for this course");
 
   Result<std::int64_t> moved = 0;
-  if (*status == ServiceStatus::New)
+  if (status == ServiceStatus::New)
     moved = db::conn_execute(c,
                              "UPDATE restaurant_orders SET service_status = 'sent_to_kitchen', "
                              "sent_to_kitchen_at = datetime('now'), updated_at = datetime('now') WHERE id = ?1",
                              {order_id});
-  else if (*status == ServiceStatus::SentToKitchen)
+  else if (status == ServiceStatus::SentToKitchen)
     moved = db::conn_execute(
         c, "UPDATE restaurant_orders SET service_status = 'preparing', updated_at = datetime('now') WHERE id = ?1",
         {order_id});
@@ -49,7 +41,7 @@ Result<RestaurantOrder> fire_course(db::Connection& c, const ActingUser& actor, 
 
   auto order = load_order(c, order_id);
   if (!order) return std::unexpected(restaurant_error("order read-back failed: ", order.error()));
-  if (auto done = tx->commit(); !done) return std::unexpected(restaurant_error("commit failed: ", done.error()));
+  if (auto done = opened.tx.commit(); !done) return std::unexpected(restaurant_error("commit failed: ", done.error()));
   return order;
 }
 

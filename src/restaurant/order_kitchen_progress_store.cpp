@@ -53,16 +53,8 @@ bool moves_from(const KitchenStep& step, ServiceStatus status) {
 
 Result<RestaurantOrder> run_kitchen_step(db::Connection& c, const ActingUser& actor, std::int64_t order_id,
                                          const KitchenStep& step) {
-  auto tx = db::Transaction::immediate(c);
-  if (!tx) return std::unexpected(restaurant_error("transaction begin failed: ", tx.error()));
-
-  auto stored = db::query_optional_row(
-      c, "SELECT service_status FROM restaurant_orders WHERE id = ?1 AND deleted_at IS NULL", {order_id},
-      db::read_text);
-  if (!stored) return std::unexpected(restaurant_error("order lookup failed: ", stored.error()));
-  if (!*stored) return fail("order_not_found");
-  const auto status = parse_service_status(**stored);
-  if (!status) return fail("invalid service_status: " + **stored);
+  auto opened = TRY(begin_order_step(c, order_id));
+  const ServiceStatus status = opened.status;
 
   if (auto moved = db::conn_execute(c, step.move_items_sql, {order_id}); !moved)
     return std::unexpected(restaurant_error(step.items_failure, moved.error()));
@@ -72,7 +64,7 @@ Result<RestaurantOrder> run_kitchen_step(db::Connection& c, const ActingUser& ac
   auto remaining = db::query_row(c, step.remaining_sql, {order_id}, db::read_int64);
   if (!remaining) return std::unexpected(restaurant_error("item count failed: ", remaining.error()));
 
-  if (*remaining == 0 && moves_from(step, *status)) {
+  if (*remaining == 0 && moves_from(step, status)) {
     if (auto moved = db::conn_execute(c, step.move_order_sql, {order_id}); !moved)
       return std::unexpected(restaurant_error("status update failed: ", moved.error()));
   }
@@ -83,7 +75,7 @@ Result<RestaurantOrder> run_kitchen_step(db::Connection& c, const ActingUser& ac
 
   auto order = load_order(c, order_id);
   if (!order) return std::unexpected(restaurant_error("order read-back failed: ", order.error()));
-  if (auto done = tx->commit(); !done) return std::unexpected(restaurant_error("commit failed: ", done.error()));
+  if (auto done = opened.tx.commit(); !done) return std::unexpected(restaurant_error("commit failed: ", done.error()));
   return order;
 }
 

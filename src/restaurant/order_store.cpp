@@ -91,4 +91,17 @@ Result<std::string> restaurant_get_active_order_for_table(const db::Database& da
   return json_text_from_restaurant_order(order);
 }
 
+Result<OrderStep> begin_order_step(db::Connection& connection, std::int64_t order_id) {
+  auto tx = db::Transaction::immediate(connection);
+  if (!tx) return std::unexpected(restaurant_error("transaction begin failed: ", tx.error()));
+  auto stored = db::query_optional_row(
+      connection, "SELECT service_status FROM restaurant_orders WHERE id = ?1 AND deleted_at IS NULL", {order_id},
+      db::read_text);
+  if (!stored) return std::unexpected(restaurant_error("order lookup failed: ", stored.error()));
+  if (!*stored) return fail("order_not_found");
+  const auto status = parse_service_status(**stored);
+  if (!status) return fail("invalid service_status: " + **stored);
+  return OrderStep{std::move(*tx), *status};
+}
+
 }  // namespace pos::restaurant

@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "db/connection.hpp"
 #include "db/database.hpp"
+#include "db/transaction.hpp"
 #include "restaurant/order_records.hpp"
 
 namespace pos::restaurant {
@@ -32,6 +33,16 @@ Result<std::vector<RestaurantOrder>> list_active_kitchen_orders(db::Connection& 
 Result<std::vector<RestaurantOrderItem>> list_order_items(db::Connection& connection, std::int64_t order_id);
 // One item by id, or the RestaurantError "item read failed: " + the error's text.
 Result<RestaurantOrderItem> load_order_item(db::Connection& connection, std::int64_t item_id);
+
+// The start of a kitchen step on an order: the immediate transaction and the
+// order's service status, or "transaction begin failed: ", "order lookup
+// failed: " + the error's text, "order_not_found" (missing or cancelled) or
+// "invalid service_status: " + the stored text.
+struct OrderStep {
+  db::Transaction tx;
+  ServiceStatus status;
+};
+Result<OrderStep> begin_order_step(db::Connection& connection, std::int64_t order_id);
 
 // The lock-taking forms. A lock failure is the lock's own error.
 Result<std::optional<RestaurantOrder>> db_restaurant_get_order(const db::Database& database, std::int64_t order_id);
