@@ -14,8 +14,10 @@ namespace pos::electronics {
 
 struct ElectronicsRecord {
   std::int64_t id = 0;
-  std::string created_at;
-  std::string updated_at;
+  // Nullable in the table (a default, no NOT NULL): an old row without them
+  // still reads.
+  std::optional<std::string> created_at;
+  std::optional<std::string> updated_at;
   std::string device_type;
   std::string brand;
   std::string model;
@@ -59,7 +61,7 @@ struct ElectronicsRecord {
 POS_RECORD(ElectronicsRecord, "ElectronicsRecord",
            field("brand", &ElectronicsRecord::brand, required),
            field("condition", &ElectronicsRecord::condition, required),
-           field("created_at", &ElectronicsRecord::created_at, required),
+           field("created_at", &ElectronicsRecord::created_at, optional),
            field("created_by_id", &ElectronicsRecord::created_by_id, optional),
            field("created_by_name", &ElectronicsRecord::created_by_name, optional),
            field("customer_id", &ElectronicsRecord::customer_id, optional),
@@ -91,7 +93,7 @@ POS_RECORD(ElectronicsRecord, "ElectronicsRecord",
            field("source_po_id", &ElectronicsRecord::source_po_id, optional),
            field("supplier_id", &ElectronicsRecord::supplier_id, optional),
            field("supplier_name", &ElectronicsRecord::supplier_name, required),
-           field("updated_at", &ElectronicsRecord::updated_at, required),
+           field("updated_at", &ElectronicsRecord::updated_at, optional),
            field("updated_by_id", &ElectronicsRecord::updated_by_id, optional),
            field("updated_by_name", &ElectronicsRecord::updated_by_name, optional),
            field("version", &ElectronicsRecord::version, required),

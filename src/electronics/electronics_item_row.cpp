@@ -13,8 +13,8 @@ std::optional<double> units_of(std::optional<std::int64_t> cents) {
 Result<ElectronicsRecord> read_electronics_record_row(const db::Row& row) {
   ElectronicsRecord r;
   r.id = TRY(row.get_int64(0));
-  r.created_at = TRY(row.get_text(1));
-  r.updated_at = TRY(row.get_text(2));
+  r.created_at = TRY(row.get_optional_text(1));
+  r.updated_at = TRY(row.get_optional_text(2));
   r.device_type = TRY(row.get_text(3));
   r.brand = TRY(row.get_text(4));
   r.model = TRY(row.get_text(5));

@@ -21,8 +21,9 @@ namespace pos::electronics {
   "sold_at, returned_at, notes, deleted_at, deleted_by, deleted_reason, version, serial_norm, imei_norm, "  \
   "imei2_norm, mac_norm, created_by_id, created_by_name, updated_by_id, updated_by_name, source_po_id "
 
-// One row of the select above. Strict: a NULL or a value of another storage
-// type in a text column fails the read with the column-type error.
+// One row of the select above. Columns the table lets be NULL read as
+// optional; a NULL or a value of another storage type in a NOT NULL text
+// column fails the read with the column-type error.
 Result<ElectronicsRecord> read_electronics_record_row(const db::Row& row);
 
 // The item with this id, soft-deleted ones included; none when no row has it.

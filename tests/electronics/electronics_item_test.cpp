@@ -2,6 +2,7 @@
 // product made with the item, and what a refused registration leaves.
 #include <regex>
 
+#include "electronics/electronics_item_row.hpp"
 #include "electronics_item_fixture.hpp"
 
 namespace pos::electronics {
@@ -156,6 +157,25 @@ TEST_F(ElectronicsItemCreate, MakesTheProductItIsSoldUnder) {
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register_audit"), audits);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_idempotency"), 0);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM products"), 3);
+}
+
+TEST_F(ElectronicsItemCreate, TheRecordReaderTakesOlderRowsAsTheyAre) {
+  exec("INSERT INTO electronics_register (id, created_at, updated_at, brand, model, serial_number, "
+       "purchase_price_cents, selling_price_cents, deleted_at, seller_phone) "
+       "VALUES (7, NULL, NULL, 'B', 'M', 's', 12345, -5, 't', '')");
+  auto g = guard();
+  auto record = fetch_electronics_record(*g, 7);
+  ASSERT_TRUE(record) << record.error().message;
+  ASSERT_TRUE(record->has_value());
+  const std::string text = json::to_text(**record);
+  EXPECT_EQ(text.rfind(R"({"brand":"B","condition":"used","created_at":null,"created_by_id":"",)", 0), 0u) << text;
+  EXPECT_NE(text.find(R"("purchase_price":123.45,)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("selling_price":-0.05,)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("deleted_at":"t",)"), std::string::npos) << text;
+  EXPECT_EQ(json::json_value_to_text(electronics_record_value(**record)), text);
+  auto missing = fetch_electronics_record(*g, 8);
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->has_value());
 }
 
 TEST_F(ElectronicsItemCreate, ArgumentsComeBeforeTheGuardAndTheGuardBeforeAnyWork) {
