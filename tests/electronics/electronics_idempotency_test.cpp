@@ -1,5 +1,8 @@
 // Repeating a registration under an idempotency key, the request hash, and
 // the actor every change names.
+#include <future>
+#include <vector>
+
 #include "base/crypto_text.hpp"
 #include "electronics/electronics_audit.hpp"
 #include "electronics/electronics_idempotency.hpp"
@@ -46,6 +49,19 @@ TEST_F(ElectronicsIdempotency, ARepeatAnswersTheFirstRecordAndAnotherRequestIsRe
   EXPECT_EQ(create(kDevice, "{}", "  key-1 "), conflict);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register"), 1);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_idempotency"), 1);
+}
+
+TEST_F(ElectronicsIdempotency, RepeatsSentAtOnceMakeOneItem) {
+  sign_in("Tess", "technician");
+  std::vector<std::future<std::string>> calls;
+  for (int i = 0; i < 4; ++i) calls.push_back(std::async(std::launch::async, [&] { return create(kDevice, "{}", "k"); }));
+  std::vector<std::string> answers;
+  for (auto& call : calls) answers.push_back(call.get());
+  for (const auto& answer : answers) EXPECT_EQ(answer, answers.front());
+  EXPECT_EQ(member(answers.front(), "serial_number"), R"("k-1")");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register"), 1);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM products"), 1);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register_audit"), 1);
 }
 
 TEST_F(ElectronicsIdempotency, ABlankKeyIsNoKeyAndACorruptStoredResultIsReported) {

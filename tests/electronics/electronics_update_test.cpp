@@ -1,5 +1,8 @@
 // Updating items under their version: the patch rules, refusals, the audit
 // row, and the product stock that follows the item.
+#include <future>
+#include <vector>
+
 #include "electronics_item_fixture.hpp"
 
 namespace pos::electronics {
@@ -137,6 +140,30 @@ TEST_F(ElectronicsUpdate, RefusalsChangeNothing) {
   EXPECT_EQ(call_text("electronics_register_update", R"({"id":1,"expectedVersion":1})")
                 .rfind("ERR: invalid args `patch`", 0),
             0u);
+}
+
+TEST_F(ElectronicsUpdate, OfUpdatesSentAtOnceAtOneVersionOnlyOneWins) {
+  sign_in("Tess", "technician");
+  const auto id = seeded("C-1");
+  std::vector<std::future<std::string>> calls;
+  for (int i = 0; i < 4; ++i) {
+    calls.push_back(std::async(std::launch::async, [&, i] {
+      return update(id, R"({"notes":"n)" + std::to_string(i) + R"("})", 1);
+    }));
+  }
+  int won = 0;
+  for (auto& call : calls) {
+    const std::string answer = call.get();
+    if (answer.rfind("ERR: ", 0) == 0) {
+      EXPECT_EQ(answer, "ERR: Invalid parameter name: version conflict: expected 1, current 2");
+    } else {
+      ++won;
+      EXPECT_EQ(member(answer, "notes"), "\"" + item_text(id, "notes") + "\"");
+    }
+  }
+  EXPECT_EQ(won, 1);
+  EXPECT_EQ(item_text(id, "version"), "2");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register_audit WHERE action='update'"), 1);
 }
 
 TEST_F(ElectronicsUpdate, ProductStockFollowsTheItem) {
