@@ -1,6 +1,7 @@
 #include "electronics/electronics_item_create.hpp"
 
 #include <chrono>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -34,17 +35,25 @@ struct NewProduct {
   std::int64_t stock = 1;
 };
 
+// A catalogue price must be a real amount: a text such as "inf" or "nan"
+// reads as no price at all, so the next source (or 0) is taken.
+std::optional<double> finite_price(const json::Value& record, std::string_view key) {
+  auto value = json_get_f64_lenient(record, key);
+  if (value && !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
 NewProduct product_for(const json::Value& product, const json::Value& device, const std::string& brand,
                        const std::string& model, const std::string& lifecycle, const std::string& item_barcode) {
   NewProduct p;
   p.name = json_get_optional_text(product, "name").value_or(brand + " " + model);
   p.category = text_or(product, "category", "Electronics");
-  auto price = json_get_f64_lenient(product, "price");
-  if (!price) price = json_get_f64_lenient(device, "selling_price");
-  if (!price) price = json_get_f64_lenient(device, "purchase_price");
+  auto price = finite_price(product, "price");
+  if (!price) price = finite_price(device, "selling_price");
+  if (!price) price = finite_price(device, "purchase_price");
   p.price = price.value_or(0.0);
-  p.cost = json_get_f64_lenient(product, "cost_price");
-  if (!p.cost) p.cost = json_get_f64_lenient(device, "purchase_price");
+  p.cost = finite_price(product, "cost_price");
+  if (!p.cost) p.cost = finite_price(device, "purchase_price");
   p.stock = (lifecycle == "sold" || lifecycle == "lost") ? 0 : 1;
   p.barcode = json_get_optional_text(product, "barcode").value_or(item_barcode);
   return p;

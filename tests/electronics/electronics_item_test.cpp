@@ -143,6 +143,14 @@ TEST_F(ElectronicsItemCreate, MakesTheProductItIsSoldUnder) {
                        "FROM electronics_register WHERE id=" + std::to_string(lost) + ")"),
             0);
 
+  // A price that is no real amount ("inf", "nan") is no price: the next
+  // source is taken, never an infinite catalogue price.
+  create_ok(R"({"brand":"B","model":"M","serial_number":"p6","product_barcode":"INF","selling_price":"12"})",
+            R"({"price":"inf","cost_price":"nan"})");
+  EXPECT_EQ(text("SELECT price || '|' || price_cents || '|' || COALESCE(cost_price, 'NULL') FROM products "
+                 "WHERE barcode='INF'"),
+            "12.0|1200|NULL");
+
   // "create": false asks for no product.
   create_ok(R"({"brand":"B","model":"M","serial_number":"p4","product_barcode":"NONE"})", R"({"create":false})");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM products WHERE barcode='NONE'"), 0);
@@ -156,7 +164,7 @@ TEST_F(ElectronicsItemCreate, MakesTheProductItIsSoldUnder) {
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register WHERE serial_number='p5'"), 0);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register_audit"), audits);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_idempotency"), 0);
-  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM products"), 3);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM products"), 4);
 }
 
 TEST_F(ElectronicsItemCreate, TheRecordReaderTakesOlderRowsAsTheyAre) {
