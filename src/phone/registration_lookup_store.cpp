@@ -16,14 +16,18 @@ std::optional<double> cents_as_amount(std::optional<std::int64_t> cents) {
 }
 
 // The forty standard columns, then the hit's own: the sold time (none while
-// a cycle is in stock), the deletion time and the column that matched.
+// a cycle is in stock), the deletion time and the column that matched. Each
+// comparison repeats the condition of its column's unique index, so the
+// three indexes serve the lookup instead of a scan of the table.
 const std::string& find_by_identifier_sql() {
   static const std::string sql =
       "SELECT " + phone_registration_columns() +
       ", CASE WHEN EXISTS (SELECT 1 FROM phone_acquisition_cycles c WHERE c.phone_registration_id = pr.id "
       "AND c.status = 'in_stock') THEN NULL ELSE pr.sold_at END, pr.deleted_at, "
       "CASE WHEN pr.imei = ?1 THEN 'imei' WHEN pr.imei2 = ?1 THEN 'imei2' ELSE 'serial_number' END "
-      "FROM phone_registrations pr WHERE pr.imei = ?1 OR pr.imei2 = ?1 OR pr.serial_number = ?1 "
+      "FROM phone_registrations pr WHERE (pr.imei = ?1 AND pr.imei IS NOT NULL AND pr.imei <> '') "
+      "OR (pr.imei2 = ?1 AND pr.imei2 IS NOT NULL AND pr.imei2 <> '') "
+      "OR (pr.serial_number = ?1 AND pr.serial_number IS NOT NULL AND pr.serial_number <> '') "
       "ORDER BY (pr.deleted_at IS NULL) DESC, pr.id DESC LIMIT 1";
   return sql;
 }
