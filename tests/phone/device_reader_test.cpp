@@ -90,7 +90,8 @@ TEST_F(DeviceReads, DetectionAsksOnlyTheToolsThatCanRun) {
   reader_->ios_tools = true;
   EXPECT_EQ(call_text("phone_register_detect_devices"),
             R"({"idevice_available":true,"adb_available":true,"iphone_connected_count":1,)"
-            R"("android_connected_count":2,"iphone_udids":["00008030-001A"],"android_serials":["R58M","emulator-5554"]})");
+            R"("android_connected_count":2,"iphone_udids":["00008030-001A"],)"
+            R"("android_serials":["R58M","emulator-5554"]})");
 
   // Only a job that breaks down fails the detection.
   reader_->broken = true;
