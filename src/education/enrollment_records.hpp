@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "education/identifiers.hpp"
 #include "json/json.hpp"
 
 namespace pos::education {
@@ -31,7 +32,7 @@ POS_RECORD(EducationEnrollmentInput, "EducationEnrollmentInput",
            field("agreed_fee_cents", &EducationEnrollmentInput::agreed_fee_cents, required),
            field("first_due_date", &EducationEnrollmentInput::first_due_date, required),
            field("discount_cents", &EducationEnrollmentInput::discount_cents, defaulted(std::int64_t{0})),
-           field("initial_status", &EducationEnrollmentInput::initial_status, defaulted("active")),
+           field("initial_status", &EducationEnrollmentInput::initial_status, defaulted_by(default_enrollment_initial_status)),
            field("idempotency_key", &EducationEnrollmentInput::idempotency_key, required));
 
 struct EducationEnrollmentStatusInput {
@@ -47,19 +48,6 @@ POS_RECORD(EducationEnrollmentStatusInput, "EducationEnrollmentStatusInput",
            field("status", &EducationEnrollmentStatusInput::status, required),
            field("expected_version", &EducationEnrollmentStatusInput::expected_version, required),
            field("idempotency_key", &EducationEnrollmentStatusInput::idempotency_key, required));
-
-// The answer of a creation or a wait-list conversion, and its stored result.
-struct EducationEnrollmentResult {
-  std::string enrollment_id;
-  std::optional<std::string> charge_id;
-  std::int64_t version = 1;
-
-  friend bool operator==(const EducationEnrollmentResult&, const EducationEnrollmentResult&) = default;
-};
-POS_RECORD(EducationEnrollmentResult, "EducationEnrollmentResult",
-           field("enrollment_id", &EducationEnrollmentResult::enrollment_id, required),
-           field("charge_id", &EducationEnrollmentResult::charge_id, optional),
-           field("version", &EducationEnrollmentResult::version, required));
 
 // One enrolment as lists and details show it; `end_date` is empty while open.
 struct EducationEnrollmentRecord {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "education/identifiers.hpp"
 #include "json/json.hpp"
 
 namespace pos::education {
@@ -26,27 +26,9 @@ POS_RECORD(EducationTransferEnrollmentInput, "EducationTransferEnrollmentInput",
            field("target_group_id", &EducationTransferEnrollmentInput::target_group_id, required),
            field("start_date", &EducationTransferEnrollmentInput::start_date, required),
            field("first_due_date", &EducationTransferEnrollmentInput::first_due_date, default_value),
-           field("initial_status", &EducationTransferEnrollmentInput::initial_status, defaulted("active")),
+           field("initial_status", &EducationTransferEnrollmentInput::initial_status, defaulted_by(default_enrollment_initial_status)),
            field("keep_fee", &EducationTransferEnrollmentInput::keep_fee, defaulted(true)),
            field("expected_version", &EducationTransferEnrollmentInput::expected_version, required),
            field("idempotency_key", &EducationTransferEnrollmentInput::idempotency_key, required));
-
-// The answer of a transfer and its stored result.
-struct EducationTransferEnrollmentResult {
-  std::string source_enrollment_id;
-  std::int64_t source_version = 0;
-  std::string enrollment_id;
-  std::optional<std::string> charge_id;
-  std::int64_t version = 1;
-
-  friend bool operator==(const EducationTransferEnrollmentResult&,
-                         const EducationTransferEnrollmentResult&) = default;
-};
-POS_RECORD(EducationTransferEnrollmentResult, "EducationTransferEnrollmentResult",
-           field("source_enrollment_id", &EducationTransferEnrollmentResult::source_enrollment_id, required),
-           field("source_version", &EducationTransferEnrollmentResult::source_version, required),
-           field("enrollment_id", &EducationTransferEnrollmentResult::enrollment_id, required),
-           field("charge_id", &EducationTransferEnrollmentResult::charge_id, optional),
-           field("version", &EducationTransferEnrollmentResult::version, required));
 
 }  // namespace pos::education

@@ -2,19 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "education/enrollment_billing.hpp"
+#include "education/identifiers.hpp"
 
 namespace pos::education {
 namespace {
 
 using namespace std::chrono;
 
-year_month_day day(int y, unsigned m, unsigned d) { return year_month_day{year{y}, month{m}, std::chrono::day{d}}; }
+sys_days day(int y, unsigned m, unsigned d) { return sys_days{year{y} / month{m} / std::chrono::day{d}}; }
 
 TEST(EnrollmentBilling, NextMonthlyChargeClampsTheDayAndStopsAtTheGroupEnd) {
   struct Case {
     const char* mode;
-    year_month_day first_due;
-    year_month_day group_end;
+    sys_days first_due;
+    sys_days group_end;
     std::optional<std::string> next;
   };
   const Case cases[] = {
@@ -31,8 +32,8 @@ TEST(EnrollmentBilling, NextMonthlyChargeClampsTheDayAndStopsAtTheGroupEnd) {
   for (const auto& c : cases) {
     auto next = next_monthly_charge_date(c.mode, c.first_due, c.group_end);
     std::optional<std::string> text;
-    if (next) text = format_date(*next);
-    EXPECT_EQ(text, c.next) << c.mode << " " << format_date(c.first_due);
+    if (next) text = format_iso_date(*next);
+    EXPECT_EQ(text, c.next) << c.mode << " " << format_iso_date(c.first_due);
   }
 }
 
