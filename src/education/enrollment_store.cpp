@@ -62,7 +62,7 @@ Result<EducationEnrollmentResult> db_education_create_enrollment(db::Database& d
   return run_education_write<EducationEnrollmentResult>(
       database, context, request,
       [](db::Connection&, const std::string& stored) -> Result<EducationEnrollmentResult> {
-        auto replayed = json::from_text<EducationEnrollmentResult>(stored);
+        auto replayed = read_education_enrollment_result(stored);
         if (!replayed) return refuse("Stored enrollment result is invalid");
         return std::move(*replayed);
       },
@@ -92,7 +92,7 @@ Result<EducationEnrollmentResult> db_education_create_enrollment(db::Database& d
                                input.agreed_fee_cents - input.discount_cents, first_due, period_key}));
         result.version = 1;
 
-        std::string stored = json::to_text(result);
+        std::string stored = write_education_result(result);
         const std::string details = json::to_text(json::Value::object({
             {"charge_id", json::json_value_from_opt_str(result.charge_id)},
             {"group_id", json::Value(input.group_id)},

@@ -52,7 +52,7 @@ Result<EducationTransferEnrollmentResult> db_education_transfer_enrollment(
   return run_education_write<EducationTransferEnrollmentResult>(
       database, context, request,
       [](db::Connection&, const std::string& stored) -> Result<EducationTransferEnrollmentResult> {
-        auto replayed = json::from_text<EducationTransferEnrollmentResult>(stored);
+        auto replayed = read_transfer_enrollment_result(stored);
         if (!replayed) return refuse("Stored transfer result is invalid");
         return std::move(*replayed);
       },
@@ -111,7 +111,7 @@ Result<EducationTransferEnrollmentResult> db_education_transfer_enrollment(
                                                                       period_key}));
         result.version = 1;
 
-        std::string stored = json::to_text(result);
+        std::string stored = write_education_result(result);
         const std::string details = json::to_text(json::Value::object({
             {"charge_id", json::json_value_from_opt_str(result.charge_id)},
             {"enrollment_id", json::Value(result.enrollment_id)},
