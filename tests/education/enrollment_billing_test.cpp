@@ -22,6 +22,7 @@ TEST(EnrollmentBilling, NextMonthlyChargeClampsTheDayAndStopsAtTheGroupEnd) {
       {"monthly", day(2024, 1, 31), day(2024, 12, 31), "2024-02-29"},
       {"monthly", day(2023, 1, 31), day(2023, 12, 31), "2023-02-28"},
       {"monthly", day(2024, 3, 15), day(2024, 12, 31), "2024-04-15"},
+      {"monthly", day(2023, 2, 28), day(2023, 12, 31), "2023-03-28"},  // a clamped day stays clamped
       {"monthly", day(2024, 12, 31), day(2025, 6, 30), "2025-01-31"},
       {"monthly", day(2024, 9, 5), day(2024, 10, 5), "2024-10-05"},  // the end date itself stands
       {"monthly", day(2024, 1, 31), day(2024, 2, 28), std::nullopt},

@@ -134,6 +134,12 @@ TEST_F(EducationTransfers, RefusalsLeaveTheSourceOpen) {
   EXPECT_EQ(source_state(), "active <null> 1");
   EXPECT_EQ(count("education_idempotency_operations"), 0);
   EXPECT_EQ(audit_rows("education.enrollment.transferred"), 0);
+
+  // A paused enrolment keeps its seat and can be moved.
+  exec("UPDATE education_students SET status='paused' WHERE id='" + student_ + "'");
+  exec("UPDATE education_enrollments SET status='paused' WHERE id='" + source_ + "'");
+  EXPECT_EQ(failure_of(db_education_transfer_enrollment(database(), input(to_), actor())), "<ok>");
+  EXPECT_EQ(source_state(), "completed 2025-03-10 2");
 }
 
 TEST_F(EducationTransfers, ALateFailureRollsBackTheWholeMove) {
