@@ -1,0 +1,95 @@
+#include "education/identifiers.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include <date/date.h>
+
+#include "base/crypto_text.hpp"
+#include "base/time_text.hpp"
+#include "db/value_helpers.hpp"
+
+namespace pos::education {
+
+std::string new_prefixed_id(std::string_view prefix, std::chrono::system_clock::time_point at) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+  std::array<std::uint8_t, 12> random{};
+  random_bytes(random);
+  std::string id(prefix);
+  id += '-';
+  id += std::to_string(ms);
+  id += '-';
+  id += lower_hex(random);
+  return id;
+}
+
+std::string new_prefixed_id(std::string_view prefix) {
+  return new_prefixed_id(prefix, std::chrono::system_clock::now());
+}
+
+std::string education_timestamp(std::chrono::system_clock::time_point at) { return rfc3339_utc(at); }
+
+namespace {
+
+bool digits(std::string_view text, std::size_t from, std::size_t count, int& out) {
+  out = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::chrono::sys_days> parse_iso_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  int y = 0, m = 0, d = 0;
+  if (!digits(text, 0, 4, y) || !digits(text, 5, 2, m) || !digits(text, 8, 2, d)) return std::nullopt;
+  const date::year_month_day ymd{date::year{y}, date::month{static_cast<unsigned>(m)},
+                                 date::day{static_cast<unsigned>(d)}};
+  if (!ymd.ok()) return std::nullopt;
+  return std::chrono::sys_days(date::sys_days(ymd).time_since_epoch());
+}
+
+std::string format_iso_date(std::chrono::sys_days day) {
+  return date::format("%Y-%m-%d", date::sys_days(day.time_since_epoch()));
+}
+
+std::string format_iso_month(std::chrono::sys_days day) {
+  return date::format("%Y-%m", date::sys_days(day.time_since_epoch()));
+}
+
+std::chrono::sys_days utc_day(std::chrono::system_clock::time_point at) {
+  return std::chrono::floor<std::chrono::days>(at);
+}
+
+std::string default_pipeline_status() { return "enrolled"; }
+std::string default_enrollment_initial_status() { return "active"; }
+
+std::string overdue_age_bucket(std::string_view due_date, std::string_view as_of_date) {
+  const auto due = parse_iso_date(due_date);
+  const auto as_of = parse_iso_date(as_of_date);
+  if (!due || !as_of) return "unknown";
+  const auto days = (*as_of - *due).count();
+  if (days <= 30) return "0_30";
+  if (days <= 60) return "31_60";
+  return "61_plus";
+}
+
+std::string normalize_csv_header(std::string_view cell) {
+  std::string_view text = db::trim_unicode(cell);
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
+    else if (c == '-' || c == ' ') out += '_';
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace pos::education
