@@ -67,8 +67,9 @@ TEST_F(GroupDetail, EmptyGroupAndUnknownId) {
   ASSERT_TRUE(detail && *detail);
   EXPECT_EQ((*detail)->group.enrolled_count, 0);
   EXPECT_EQ((*detail)->group.waitlist_count, 0);
-  EXPECT_EQ(json::to_text(**detail).substr(json::to_text((*detail)->group).size() + 9),
-            ",\"enrollments\":[],\"waitlist\":[],\"upcoming_sessions\":[]}");
+  // Empty lists are written as such, after the group, in this order.
+  EXPECT_EQ(json::to_text(**detail), "{\"group\":" + json::to_text((*detail)->group) +
+                                         ",\"enrollments\":[],\"waitlist\":[],\"upcoming_sessions\":[]}");
 
   auto missing = education::db_education_get_group_detail(database(), "edu-group-missing", utc(2025, 3, 4, 9));
   ASSERT_TRUE(missing) << missing.error().message;

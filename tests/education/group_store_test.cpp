@@ -32,6 +32,20 @@ TEST_F(GroupStore, CreatesTrimmedGroupWithOrderedSlotsAndReplaysItsKey) {
   EXPECT_EQ(group.updated_at, group.created_at);
   EXPECT_EQ(group.schedule, (std::vector<EducationScheduleSlotInput>{
                                 {1, "08:00", "09:00"}, {1, "10:00", "11:00"}, {5, "14:00", "15:30"}}));
+  // The record as the screens receive it, keys in this order.
+  EXPECT_EQ(json::to_text(group),
+            "{\"id\":\"" + group.id +
+                "\",\"name\":\"Algebra 1\",\"subject\":\"Mathematics\",\"education_level\":\"Terminale\","
+                "\"stream\":\"\",\"teacher_user_id\":" +
+                std::to_string(karim) +
+                ",\"teacher_name\":\"Karim B.\",\"room\":\"Salle B\",\"capacity\":12,\"enrolled_count\":0,"
+                "\"waitlist_count\":0,\"start_date\":\"2025-01-06\",\"end_date\":\"2025-06-27\","
+                "\"billing_mode\":\"monthly\",\"fee_amount_cents\":250000,\"status\":\"active\",\"schedule\":["
+                "{\"weekday\":1,\"start_time\":\"08:00\",\"end_time\":\"09:00\"},"
+                "{\"weekday\":1,\"start_time\":\"10:00\",\"end_time\":\"11:00\"},"
+                "{\"weekday\":5,\"start_time\":\"14:00\",\"end_time\":\"15:30\"}],"
+                "\"created_at\":\"2025-03-04T09:15:02.123+00:00\",\"updated_at\":\"2025-03-04T09:15:02.123+00:00\","
+                "\"version\":1}");
   EXPECT_EQ(text("SELECT created_by_name FROM education_groups"), user_name_);
   EXPECT_EQ(audit_rows("education.group.created"), 1);
   EXPECT_EQ(text("SELECT entity_id || ' ' || details FROM audit_log WHERE action='education.group.created'"),
