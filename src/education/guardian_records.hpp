@@ -26,6 +26,7 @@ POS_RECORD(EducationGuardianInput, "EducationGuardianInput",
            field("whatsapp_phone", &EducationGuardianInput::whatsapp_phone, default_value),
            field("email", &EducationGuardianInput::email, default_value));
 
+// `guardian_id` may also be left out of the positional form (none).
 struct EducationGuardianUpsertInput {
   std::string student_id;
   std::optional<std::string> guardian_id;
@@ -40,7 +41,7 @@ struct EducationGuardianUpsertInput {
 };
 POS_RECORD(EducationGuardianUpsertInput, "EducationGuardianUpsertInput",
            field("student_id", &EducationGuardianUpsertInput::student_id, required),
-           field("guardian_id", &EducationGuardianUpsertInput::guardian_id, optional),
+           field("guardian_id", &EducationGuardianUpsertInput::guardian_id, default_value),
            field("full_name", &EducationGuardianUpsertInput::full_name, required),
            field("relationship", &EducationGuardianUpsertInput::relationship, required),
            field("phone", &EducationGuardianUpsertInput::phone, required),

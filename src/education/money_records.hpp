@@ -39,7 +39,7 @@ POS_RECORD(EducationCreateChargeInput, "EducationCreateChargeInput",
            field("description", &EducationCreateChargeInput::description, required),
            field("due_date", &EducationCreateChargeInput::due_date, required),
            field("amount_cents", &EducationCreateChargeInput::amount_cents, required),
-           field("enrollment_id", &EducationCreateChargeInput::enrollment_id, optional),
+           field("enrollment_id", &EducationCreateChargeInput::enrollment_id, default_value),
            field("idempotency_key", &EducationCreateChargeInput::idempotency_key, required));
 
 struct EducationVoidChargeInput {
@@ -76,7 +76,7 @@ struct EducationPaymentInput {
 };
 POS_RECORD(EducationPaymentInput, "EducationPaymentInput",
            field("student_id", &EducationPaymentInput::student_id, required),
-           field("guardian_id", &EducationPaymentInput::guardian_id, optional),
+           field("guardian_id", &EducationPaymentInput::guardian_id, default_value),
            field("amount_cents", &EducationPaymentInput::amount_cents, required),
            field("payment_method", &EducationPaymentInput::payment_method, required),
            field("reference", &EducationPaymentInput::reference, default_value),

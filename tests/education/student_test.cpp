@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "education/fingerprint.hpp"
 #include "education/student_store.hpp"
 #include "education_test_support.hpp"
 
@@ -40,6 +41,49 @@ class EducationStudents : public test::EducationTest {
   }
   std::int64_t students() { return scalar_int("SELECT COUNT(*) FROM education_students"); }
 };
+
+TEST(EducationStudentInputs, ReadWithDefaultsAndHashEveryKey) {
+  auto in = json::from_text<EducationStudentInput>(R"({"education_level":"L","full_name":"A","idempotency_key":"k"})");
+  ASSERT_TRUE(in) << in.error().message;
+  EXPECT_EQ(in->pipeline_status, "enrolled");
+  EXPECT_FALSE(in->guardian.has_value());
+  // Every key enters the fingerprint, sorted, the absent guardian as null.
+  EXPECT_EQ(json::to_text(json::to_value(*in)),
+            R"({"birth_date":"","education_level":"L","full_name":"A","guardian":null,"idempotency_key":"k",)"
+            R"("institution":"","notes":"","phone":"","pipeline_status":"enrolled","source":"","stream":""})");
+  auto with_null = json::from_text<EducationStudentInput>(
+      R"({"education_level":"L","full_name":"A","idempotency_key":"k","guardian":null})");
+  ASSERT_TRUE(with_null);
+  EXPECT_EQ(request_hash(*with_null), request_hash(*in));
+  auto positional = json::from_text<EducationStudentInput>(
+      R"({"education_level":"L","full_name":"A","idempotency_key":"k","guardian":["G","father","06"]})");
+  ASSERT_TRUE(positional) << positional.error().message;
+  EXPECT_EQ(positional->guardian, (EducationGuardianInput{"G", "father", "06", "", ""}));
+  EXPECT_NE(request_hash(*positional), request_hash(*in));
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{R"({"education_level":"L","full_name":"A","idempotency_key":"k","guardian":"x"})",
+                "invalid type: string \"x\", expected struct EducationGuardianInput"},
+           Case{R"({"education_level":"L","full_name":"A","idempotency_key":"k","guardian":{}})",
+                "missing field `full_name`"},
+           Case{R"({"education_level":"L","full_name":"A","idempotency_key":"k","phone":null})",
+                "invalid type: null, expected a string"},
+           Case{R"({"education_level":"L","full_name":"A"})", "missing field `idempotency_key`"},
+       }) {
+    auto read = json::from_text<EducationStudentInput>(c.text);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_TRUE(read.error().message.starts_with(c.error)) << read.error().message;
+  }
+  // The positional upsert may leave the guardian id out, not what follows it.
+  auto upsert = json::from_text<EducationGuardianUpsertInput>(R"(["s"])");
+  ASSERT_FALSE(upsert);
+  EXPECT_TRUE(upsert.error().message.starts_with(
+      "invalid length 2, expected struct EducationGuardianUpsertInput with 9 elements"))
+      << upsert.error().message;
+}
 
 TEST_F(EducationStudents, CreationNumbersTrimsAndAudits) {
   EducationStudentInput in = student("  Lina Benali ");

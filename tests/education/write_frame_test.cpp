@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "education/education_results.hpp"
+#include "education/family_notice.hpp"
+#include "education/money_records.hpp"
 #include "education/fingerprint.hpp"
 #include "education/write_frame.hpp"
 #include "education_test_support.hpp"
@@ -184,6 +186,37 @@ TEST(EducationResults, StoredCopiesReadInBothFormsAndWriteNullCharge) {
   ASSERT_TRUE(run) << run.error().message;
   EXPECT_FALSE(read_charge_run_result(R"({"as_of_date":"2025-03-01","dry_run":true,"candidates":[],)"
                                       R"("created_charge_ids":[],"created_count":2.0,"skipped_existing":0})"));
+}
+
+TEST(EducationResults, NoticeWritesNullIdsAndStatementSumsTakeExactStatuses) {
+  EducationNotice notice;
+  notice.kind = "fee_overdue";
+  notice.whatsapp_phone = notice_whatsapp_phone("", "0612");
+  const std::string text = json::to_text(notice);
+  EXPECT_NE(text.find(R"("message_plain":"","enrollment_id":null,"session_id":null,"room":"")"), std::string::npos)
+      << text;
+  EXPECT_EQ(notice.whatsapp_phone, "0612");
+  EXPECT_EQ(notice_whatsapp_phone("0700", "0612"), "0700");
+
+  auto charge = [](std::int64_t amount, std::string status) {
+    EducationStatementCharge c;
+    c.amount_cents = amount;
+    c.status = std::move(status);
+    return c;
+  };
+  EXPECT_EQ(sum_non_void_amounts({charge(1000, "open"), charge(2500, "void"), charge(700, "paid")}), 1700);
+  EXPECT_EQ(sum_non_void_amounts({charge(900, "Void")}), 900);
+  EXPECT_EQ(sum_non_void_amounts({}), 0);
+  auto payment = [](std::int64_t amount, std::int64_t allocated, std::string status) {
+    EducationStatementPayment p;
+    p.amount_cents = amount;
+    p.allocated_cents = allocated;
+    p.status = std::move(status);
+    return p;
+  };
+  EXPECT_EQ(sum_posted_amounts({payment(5000, 3000, "posted"), payment(2000, 2000, "reversed"),
+                                payment(400, 400, "Posted")}),
+            3000);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// The students screen of a centre with 50,000 students: a page of 50 with a
+// search, through the list operation, beside the very statements it runs
+// (caught with SQLite's trace, values written in) run by hand on the same
+// connection with the SQLite C API. Each figure is the median of 5 runs
+// after one warm-up; the ratio is operation / plain SQL.
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db/statement.hpp"
+#include "education/student_store.hpp"
+#include "plain_sql.hpp"
+
+namespace {
+
+using namespace pos;
+using namespace pos::bench;
+
+constexpr std::int64_t kStudents = 50'000;
+
+// Students "Student <n>" (every seventh "Amina <n>"), numbers STU-<n>, phones
+// 06<n>, spread over 50,000 update times; one guardian per two students as
+// primary, an open charge on every third, an enrolment on every fourth.
+void seed(db::Connection& c) {
+  const std::string n = std::to_string(kStudents);
+  const std::string sql =
+      "BEGIN IMMEDIATE;"
+      "INSERT INTO education_groups(id,name,subject,education_level,capacity,start_date,end_date,billing_mode,"
+      "fee_amount_cents,created_by_name,created_at,updated_at) VALUES ('g','G','M','L',100000,'2025-01-01',"
+      "'2025-12-31','monthly',100,'n','t','t');"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + n + ") "
+      "INSERT INTO education_students(id,student_number,full_name,education_level,phone,status,pipeline_status,"
+      "created_by_name,created_at,updated_at) SELECT printf('edu-student-%06d',i), printf('STU-%06d',i), "
+      "CASE WHEN i%7=0 THEN 'Amina ' ELSE 'Student ' END || i, 'Terminale', printf('06%08d',i), "
+      "CASE WHEN i%10=0 THEN 'paused' ELSE 'active' END, 'enrolled', 'n', "
+      "strftime('%Y-%m-%dT%H:%M:%S+00:00','2025-01-01','+' || (i*60) || ' seconds'), "
+      "strftime('%Y-%m-%dT%H:%M:%S+00:00','2025-01-01','+' || (i*60) || ' seconds') FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + n + "/2) "
+      "INSERT INTO education_guardians(id,full_name,relationship,phone,created_at,updated_at) "
+      "SELECT printf('edu-guardian-%06d',i), 'Parent ' || i, 'mother', printf('07%08d',i), 't', 't' FROM n;"
+      "INSERT INTO education_student_guardians(student_id,guardian_id,is_primary,receives_financial_notices,"
+      "created_at) SELECT id, printf('edu-guardian-%06d',(rowid+1)/2), 1, 1, 't' FROM education_students;"
+      "INSERT INTO education_charges(id,student_id,description,due_date,amount_cents,status,created_by_name,"
+      "created_at,updated_at) SELECT 'c-' || rowid, id, 'Fee', '2025-02-05', 20000, 'open', 'n', 't', 't' "
+      "FROM education_students WHERE rowid%3=0;"
+      "INSERT INTO education_enrollments(id,student_id,group_id,start_date,billing_mode,agreed_fee_cents,"
+      "created_by_name,created_at,updated_at) SELECT 'e-' || rowid, id, 'g', '2025-01-01', 'monthly', 100, 'n', "
+      "'t', 't' FROM education_students WHERE rowid%4=0;"
+      "COMMIT;";
+  must(db::conn_execute_batch(c, sql), "seed");
+}
+
+// One page of 50 for `search`, beside its statements run bare.
+void page_figure(db::Database& database, const std::string& search, const std::string& label) {
+  std::size_t rows = 0;
+  std::int64_t total = 0;
+  auto operation = [&] {
+    auto page = must(education::db_education_list_students(database, search, "", "", std::nullopt, std::nullopt, 50),
+                     "list");
+    rows = page.students.size();
+    total = page.total_matching;
+  };
+  const auto statements = statements_of(database, operation);
+  const auto prepared = prepare_all(database, statements);
+  auto plain = [&] {
+    auto guard = must(database.conn(), "lock");
+    run_plain(prepared);
+  };
+  report(label, medians(operation, plain),
+         std::to_string(rows) + " rows of " + std::to_string(total) + ", " + std::to_string(statements.size()) +
+             " statements");
+}
+
+}  // namespace
+
+int main() {
+  spdlog::set_level(spdlog::level::warn);
+  TempStore store("education-people-bench");
+  db::Database database = store.open();
+  {
+    auto guard = must(database.conn(), "lock");
+    seed(*guard);
+  }
+  page_figure(database, "amina 1", "students page, search \"amina 1\"");
+  page_figure(database, "06000", "students page, search \"06000\"");
+  page_figure(database, "", "students page, no search");
+  return 0;
+}
