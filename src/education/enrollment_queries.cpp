@@ -7,8 +7,9 @@ namespace pos::education {
 
 namespace {
 
-std::string_view trimmed_filter(const std::optional<std::string>& filter) {
-  return filter ? db::trim_unicode(*filter) : std::string_view();
+// An absent filter is the empty text, never NULL, so "?1=''" matches it.
+std::string trimmed_filter(const std::optional<std::string>& filter) {
+  return filter ? std::string(db::trim_unicode(*filter)) : std::string();
 }
 
 Result<EducationEnrollmentRecord> read_enrollment_row(const db::Row& row) {

@@ -32,7 +32,8 @@ POS_RECORD(EducationEnrollmentInput, "EducationEnrollmentInput",
            field("agreed_fee_cents", &EducationEnrollmentInput::agreed_fee_cents, required),
            field("first_due_date", &EducationEnrollmentInput::first_due_date, required),
            field("discount_cents", &EducationEnrollmentInput::discount_cents, defaulted(std::int64_t{0})),
-           field("initial_status", &EducationEnrollmentInput::initial_status, defaulted_by(default_enrollment_initial_status)),
+           field("initial_status", &EducationEnrollmentInput::initial_status,
+                 defaulted_by(default_enrollment_initial_status)),
            field("idempotency_key", &EducationEnrollmentInput::idempotency_key, required));
 
 struct EducationEnrollmentStatusInput {

@@ -55,7 +55,8 @@ Result<EducationEnrollmentResult> db_education_create_enrollment(db::Database& d
   const auto first_due = TRY(parse_date_field(input.first_due_date, "First due date"));
   if (!is_billing_mode(input.billing_mode)) return refuse("Unsupported billing mode");
   TRY(check_fee(input.agreed_fee_cents, input.discount_cents));
-  const std::string status = TRY(check_initial_status(input.initial_status, "Enrollment must start as active or trial"));
+  const std::string status =
+      TRY(check_initial_status(input.initial_status, "Enrollment must start as active or trial"));
   const IdempotentRequest request{"enrollment.create", input.idempotency_key, request_hash(input)};
 
   EducationEnrollmentResult result;

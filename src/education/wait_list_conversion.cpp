@@ -67,7 +67,8 @@ Result<EducationEnrollmentResult> db_education_convert_waitlist(db::Database& da
         db::Connection& connection = scope.connection;
         auto entry = TRY(read_entry(connection, input.waitlist_id));
         if (!entry) return refuse("Waitlist entry not found");
-        if (entry->status != "waiting" && entry->status != "offered") return refuse("Waitlist entry is not convertible");
+        if (entry->status != "waiting" && entry->status != "offered")
+          return refuse("Waitlist entry is not convertible");
         const auto start = TRY(parse_date_field(entry->preferred_start_date, "Preferred start date"));
         TRY(require_student_available(connection, entry->student_id, "Student is not available for enrollment"));
         auto group = TRY(read_group_seats(connection, entry->group_id));

@@ -60,7 +60,8 @@ struct EducationWaitlistConvertInput {
 POS_RECORD(EducationWaitlistConvertInput, "EducationWaitlistConvertInput",
            field("waitlist_id", &EducationWaitlistConvertInput::waitlist_id, required),
            field("first_due_date", &EducationWaitlistConvertInput::first_due_date, required),
-           field("initial_status", &EducationWaitlistConvertInput::initial_status, defaulted_by(default_enrollment_initial_status)),
+           field("initial_status", &EducationWaitlistConvertInput::initial_status,
+                 defaulted_by(default_enrollment_initial_status)),
            field("expected_version", &EducationWaitlistConvertInput::expected_version, required),
            field("idempotency_key", &EducationWaitlistConvertInput::idempotency_key, required));
 

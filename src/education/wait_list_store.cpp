@@ -78,8 +78,9 @@ Result<std::optional<EducationWaitlistRecord>> get_waitlist_entry(db::Connection
 Result<std::vector<EducationWaitlistRecord>> query_waitlist(db::Connection& connection,
                                                             const std::optional<std::string>& group_id,
                                                             const std::optional<std::string>& status) {
-  const std::string_view group = group_id ? db::trim_unicode(*group_id) : std::string_view();
-  const std::string_view wanted = status ? db::trim_unicode(*status) : std::string_view();
+  // An absent filter is the empty text, never NULL, so "?1=''" matches it.
+  const std::string group = group_id ? std::string(db::trim_unicode(*group_id)) : std::string();
+  const std::string wanted = status ? std::string(db::trim_unicode(*status)) : std::string();
   return db::query_rows(connection,
                         std::string(kWaitlistSelect) +
                             "WHERE (?1='' OR w.group_id=?1) AND (?2='' OR w.status=?2) "
