@@ -188,7 +188,10 @@ int bind_one(sqlite3_stmt* statement, int position, const Param& param) {
         } else if constexpr (std::is_same_v<T, double>) {
           return sqlite3_bind_double(statement, position, v);
         } else if constexpr (std::is_same_v<T, std::string_view>) {
-          return sqlite3_bind_text64(statement, position, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          // An empty view may carry no pointer at all, which SQLite would
+          // bind as NULL: a text is a text, empty or not.
+          return sqlite3_bind_text64(statement, position, v.data() != nullptr ? v.data() : "", v.size(),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
         } else {
           // A zero-length blob still binds as a BLOB, not as NULL.
           if (v.bytes.empty()) return sqlite3_bind_zeroblob(statement, position, 0);

@@ -96,6 +96,8 @@ TEST_F(DbStatement, ValuesBindWithTheirStorageClassAndReadBackExactly) {
       {Param(text_with_nul), "text"},
       {Param(blob), "blob"},
       {Param(Bytes{}), "blob"},
+      {Param(std::string_view{}), "text"},
+      {Param(std::string()), "text"},
       {Param(nullptr), "null"},
       {Param(none), "null"},
       {Param(some), "integer"},
