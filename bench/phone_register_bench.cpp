@@ -159,10 +159,8 @@ int main() {
   }
 
   const std::string by_id = phone::phone_registration_select() + " WHERE pr.id = ?1";
-  print_plan(database, "holder by IMEI",
-             "SELECT id FROM phone_registrations WHERE imei = ?1 AND id <> ?2 LIMIT 1");
-  print_plan(database, "holder by second IMEI",
-             "SELECT id FROM phone_registrations WHERE imei2 = ?1 AND id <> ?2 LIMIT 1");
+  print_plan(database, "holder by IMEI or second IMEI",
+             "SELECT id FROM phone_registrations WHERE (imei = ?1 OR imei2 = ?1) AND id <> ?2 LIMIT 1");
   print_plan(database, "holder by serial",
              "SELECT id FROM phone_registrations WHERE serial_number = ?1 AND serial_number <> '' AND id <> ?2 LIMIT 1");
   print_plan(database, "record by id", by_id);
