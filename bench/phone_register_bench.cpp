@@ -1,14 +1,16 @@
 // The handset register on a shop of 100,000 registered handsets (each with
 // its product and one or two acquisition cycles): a registration looked up by
-// IMEI, second IMEI and serial number (the holder lookup of the identifier
-// checks, then the full record with its possession columns) beside a
-// prepared "SELECT * FROM phone_registrations WHERE imei = ?1"; the handset
-// quantity guard beside its bare SELECT; and a partial-IMEI search. Each
+// IMEI, second IMEI and serial number (the identifier lookup of the find
+// command, and the holder lookup of the identifier checks followed by the
+// full record with its possession columns) beside a prepared
+// "SELECT * FROM phone_registrations WHERE imei = ?1"; the handset quantity
+// guard beside its bare SELECT; and the partial-IMEI search. Each
 // figure is the median of 5 runs of 2,000 lookups after one warm-up, as
 // microseconds per lookup; the ratio is operation / plain SQL. The query
 // plans show which index serves each lookup.
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "db/statement.hpp"
 #include "phone/handset_guards.hpp"
 #include "phone/phone_registration_record.hpp"
+#include "phone/registration_lookup_store.hpp"
 #include "phone/registration_store.hpp"
 #include "plain_sql.hpp"
 
@@ -97,72 +100,94 @@ int main() {
     barcodes.push_back("PHB" + std::to_string(id));
   }
 
+  // The raw handle stays valid while no guard is held; the plain runs take
+  // the lock once per run, the lookups once per lookup, as the command does.
+  sqlite3* raw = nullptr;
   {
     auto guard = must(database.conn(), "lock");
-    auto& c = *guard;
-    RawStatement select_by_imei(c.handle(), "SELECT * FROM phone_registrations WHERE imei = ?1");
-    const auto plain_by_imei = [&] {
-      std::size_t cells = 0;
-      for (const auto& imei : imeis) {
-        auto* s = select_by_imei.run({imei});
-        while (sqlite3_step(s) == SQLITE_ROW)
-          for (int i = 0; i < sqlite3_column_count(s); ++i) cells += sqlite3_column_type(s, i) != SQLITE_NULL;
-      }
-      if (cells == 0) die("plain lookup found nothing");
-    };
-    // The identifier lookup of the register: who holds it, then the record.
-    const auto lookup = [&](const std::vector<std::string>& keys, bool serial) {
-      return [&, serial] {
-        for (const auto& key : keys) {
-          const auto holder = serial ? must(phone::find_serial_holder(c, key), "serial holder")
-                                     : must(phone::find_imei_holder(c, key), "imei holder");
-          if (!holder) die("no holder for " + key);
-          if (!must(phone::load_phone_registration(c, *holder), "record")) die("no record");
-        }
-      };
-    };
-    report_micros("lookup by IMEI", medians(lookup(imeis, false), plain_by_imei), "holder + 40-column record");
-    report_micros("lookup by second IMEI", medians(lookup(second_imeis, false), plain_by_imei),
-                  "first-IMEI miss, second-IMEI hit, record");
-    report_micros("lookup by serial number", medians(lookup(serials, true), plain_by_imei), "holder + record");
-
-    RawStatement bare_guard(c.handle(),
-                            "SELECT id FROM phone_registrations WHERE product_barcode = ?1 AND deleted_at IS NULL "
-                            "ORDER BY id DESC LIMIT 1");
-    report_micros("handset quantity guard",
-                  medians(
-                      [&] {
-                        for (const auto& barcode : barcodes)
-                          if (phone::guard_handset_quantity(c, barcode, 2)) die("guard passed a handset");
-                      },
-                      [&] {
-                        for (const auto& barcode : barcodes) {
-                          auto* s = bare_guard.run({barcode});
-                          if (sqlite3_step(s) != SQLITE_ROW) die("bare guard found nothing");
-                        }
-                      }),
-                  "refusing 2 units of a handset");
-
-    RawStatement partial(c.handle(),
-                         "SELECT id, imei, brand, model, product_barcode, device_status, is_sold FROM "
-                         "phone_registrations WHERE deleted_at IS NULL AND imei LIKE '%' || ?1 || '%' "
-                         "ORDER BY id DESC LIMIT 20");
-    for (const std::string fragment : {"4242", "00012"}) {
-      const double ms = millis_of([&] {
-        auto* s = partial.run({fragment});
-        int rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) ++rows;
-        std::printf("partial-IMEI search '%s': %d rows", fragment.c_str(), rows);
-      });
-      std::printf(" in %.2f ms\n", ms);
+    raw = guard->handle();
+  }
+  RawStatement select_by_imei(raw, "SELECT * FROM phone_registrations WHERE imei = ?1");
+  const auto plain_by_imei = [&] {
+    auto guard = must(database.conn(), "lock");
+    std::size_t cells = 0;
+    for (const auto& imei : imeis) {
+      auto* s = select_by_imei.run({imei});
+      while (sqlite3_step(s) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(s); ++i) cells += sqlite3_column_type(s, i) != SQLITE_NULL;
     }
+    if (cells == 0) die("plain lookup found nothing");
+  };
+  // The identifier lookup behind `phone_register_find_by_identifier`.
+  const auto find = [&](const std::vector<std::string>& keys) {
+    return [&] {
+      for (const auto& key : keys)
+        if (!must(phone::db_phone_register_find_by_identifier(database, key), "find")) die("no hit for " + key);
+    };
+  };
+  report_micros("find by IMEI", medians(find(imeis), plain_by_imei), "search hit with its record");
+  report_micros("find by second IMEI", medians(find(second_imeis), plain_by_imei), "search hit with its record");
+  report_micros("find by serial number", medians(find(serials), plain_by_imei), "search hit with its record");
+
+  // The registration's own identifier checks: who holds it, then the record.
+  const auto holder_then_record = [&](const std::vector<std::string>& keys, bool serial) {
+    return [&, serial] {
+      auto guard = must(database.conn(), "lock");
+      auto& c = *guard;
+      for (const auto& key : keys) {
+        const auto holder = serial ? must(phone::find_serial_holder(c, key), "serial holder")
+                                   : must(phone::find_imei_holder(c, key), "imei holder");
+        if (!holder) die("no holder for " + key);
+        if (!must(phone::load_phone_registration(c, *holder), "record")) die("no record");
+      }
+    };
+  };
+  report_micros("holder + record by IMEI", medians(holder_then_record(imeis, false), plain_by_imei), "");
+  report_micros("holder + record by second IMEI", medians(holder_then_record(second_imeis, false), plain_by_imei),
+                "");
+  report_micros("holder + record by serial", medians(holder_then_record(serials, true), plain_by_imei), "");
+
+  RawStatement bare_guard(raw,
+                          "SELECT id FROM phone_registrations WHERE product_barcode = ?1 AND deleted_at IS NULL "
+                          "ORDER BY id DESC LIMIT 1");
+  report_micros("handset quantity guard",
+                medians(
+                    [&] {
+                      auto guard = must(database.conn(), "lock");
+                      for (const auto& barcode : barcodes)
+                        if (phone::guard_handset_quantity(*guard, barcode, 2)) die("guard passed a handset");
+                    },
+                    [&] {
+                      auto guard = must(database.conn(), "lock");
+                      for (const auto& barcode : barcodes) {
+                        auto* s = bare_guard.run({barcode});
+                        if (sqlite3_step(s) != SQLITE_ROW) die("bare guard found nothing");
+                      }
+                    }),
+                "refusing 2 units of a handset");
+
+  for (const std::string fragment : {"004242", "0000012", "99999999"}) {
+    std::vector<double> runs;
+    std::size_t hits = 0;
+    for (int run = 0; run < kRuns; ++run)
+      runs.push_back(millis_of([&] {
+        hits = must(phone::search_phone_registrations_by_imei(database, fragment), "search").size();
+      }));
+    std::ranges::sort(runs);
+    std::printf("partial-IMEI search '%s': %zu hits, median %.2f ms\n", fragment.c_str(), hits,
+                runs[static_cast<std::size_t>(kRuns / 2)]);
   }
 
   const std::string by_id = phone::phone_registration_select() + " WHERE pr.id = ?1";
-  print_plan(database, "holder by IMEI",
-             "SELECT id FROM phone_registrations WHERE imei = ?1 AND id <> ?2 LIMIT 1");
-  print_plan(database, "holder by second IMEI",
-             "SELECT id FROM phone_registrations WHERE imei2 = ?1 AND id <> ?2 LIMIT 1");
+  print_plan(database, "identifier lookup",
+             "SELECT pr.id FROM phone_registrations pr WHERE (pr.imei = ?1 AND pr.imei IS NOT NULL AND pr.imei <> '') "
+             "OR (pr.imei2 = ?1 AND pr.imei2 IS NOT NULL AND pr.imei2 <> '') OR (pr.serial_number = ?1 AND "
+             "pr.serial_number IS NOT NULL AND pr.serial_number <> '')");
+  print_plan(database, "partial-IMEI search",
+             "SELECT id FROM phone_registrations pr WHERE deleted_at IS NULL AND (imei LIKE ?1 OR imei2 LIKE ?1) "
+             "ORDER BY id DESC LIMIT 10");
+  print_plan(database, "holder by IMEI or second IMEI",
+             "SELECT id FROM phone_registrations WHERE (imei = ?1 OR imei2 = ?1) AND id <> ?2 LIMIT 1");
   print_plan(database, "holder by serial",
              "SELECT id FROM phone_registrations WHERE serial_number = ?1 AND serial_number <> '' AND id <> ?2 LIMIT 1");
   print_plan(database, "record by id", by_id);

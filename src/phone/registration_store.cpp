@@ -26,12 +26,9 @@ std::unexpected<db::DbError> registration_not_found() {
 Result<std::optional<std::int64_t>> find_imei_holder(db::Connection& connection, std::string_view imei,
                                                      std::optional<std::int64_t> except) {
   if (imei.empty()) return std::optional<std::int64_t>();
-  // Two lookups, each on its own index, rather than one OR.
-  auto first = TRY(db::query_optional_row(connection,
-                                          "SELECT id FROM phone_registrations WHERE imei = ?1 AND id <> ?2 LIMIT 1",
-                                          {imei, except_id(except)}, db::read_int64));
-  if (first) return first;
-  return db::query_optional_row(connection, "SELECT id FROM phone_registrations WHERE imei2 = ?1 AND id <> ?2 LIMIT 1",
+  // SQLite serves the OR from the two IMEI indexes and stops at the first row.
+  return db::query_optional_row(connection,
+                                "SELECT id FROM phone_registrations WHERE (imei = ?1 OR imei2 = ?1) AND id <> ?2 LIMIT 1",
                                 {imei, except_id(except)}, db::read_int64);
 }
 

@@ -5,6 +5,7 @@
 
 #include "db/transaction.hpp"
 #include "phone/handset_possession.hpp"
+#include "phone/handset_sale.hpp"
 #include "phone/handset_stock_count.hpp"
 #include "registration_test_support.hpp"
 
@@ -118,6 +119,29 @@ TEST_F(Possession, EveryEventFromEveryState) {
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().message.find("UNIQUE constraint failed"), std::string::npos) << refused.error().message;
   EXPECT_EQ(state(open, "O1"), "in_stock|0|0|1");
+}
+
+TEST_F(Possession, ATillSaleClosesTheCycleAsTheSoldEventDoes) {
+  const auto by_event = handset(Start::Held, "EV");
+  const auto at_till = handset(Start::Held, "TILL");
+  ASSERT_TRUE(apply(by_event, PossessionEvent::Sold));
+  {
+    auto g = guard();
+    auto tx = db::Transaction::immediate(*g);
+    ASSERT_TRUE(tx);
+    auto closed = phone::close_cycle_for_sale(*g, at_till, 77, 45000);
+    ASSERT_TRUE(closed && *closed);
+    ASSERT_TRUE(phone::mark_registration_sold(*g, at_till));
+    ASSERT_TRUE(db::conn_execute(*g, "UPDATE products SET stock_quantity = 0 WHERE barcode = 'TILL'", {}));
+    ASSERT_TRUE(tx->commit());
+  }
+  EXPECT_EQ(state(at_till, "TILL"), state(by_event, "EV"));
+  EXPECT_EQ(scalar_int("SELECT sale_price_cents FROM phone_acquisition_cycles WHERE sold_sale_item_id = 77"), 45000);
+  // Sold twice is refused, so one handset never leaves in two sales.
+  auto g = guard();
+  auto again = phone::mark_registration_sold(*g, at_till);
+  ASSERT_FALSE(again);
+  EXPECT_NE(again.error().message.find("already sold"), std::string::npos);
 }
 
 TEST_F(Possession, WriteOffsLeaveTheirReasonInTheAuditLog) {
