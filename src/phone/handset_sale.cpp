@@ -27,7 +27,8 @@ Result<std::optional<std::int64_t>> close_cycle_for_sale(db::Connection& connect
   auto cycle = TRY(find_in_stock_cycle(connection, registration_id));
   if (!cycle) return cycle;
   TRY(db::conn_execute(connection,
-                       "UPDATE phone_acquisition_cycles SET status = 'sold', sold_at = datetime('now'), "
+                       "UPDATE phone_acquisition_cycles SET status = 'sold', sold_at = COALESCE(sold_at, "
+                       "datetime('now')), "
                        "sold_sale_item_id = ?2, sale_price_cents = ?3 WHERE id = ?1",
                        {*cycle, sale_item_id, sale_price_cents}));
   // The cycle itself records the sale; the line's back-reference only
@@ -37,9 +38,11 @@ Result<std::optional<std::int64_t>> close_cycle_for_sale(db::Connection& connect
 }
 
 Result<void> mark_registration_sold(db::Connection& connection, std::int64_t registration_id) {
-  const auto changed = TRY(db::conn_execute(
-      connection, "UPDATE phone_registrations SET is_sold = 1, sold_at = datetime('now') WHERE id = ?1 AND is_sold = 0",
-      {registration_id}));
+  // As the "sold" possession event: a sold time already recorded is kept.
+  const auto changed = TRY(db::conn_execute(connection,
+                                            "UPDATE phone_registrations SET is_sold = 1, sold_at = COALESCE(sold_at, "
+                                            "datetime('now')) WHERE id = ?1 AND is_sold = 0",
+                                            {registration_id}));
   if (changed == 1) return {};
   auto sold = TRY(db::query_optional_row(connection, "SELECT is_sold FROM phone_registrations WHERE id = ?1",
                                          {registration_id},
