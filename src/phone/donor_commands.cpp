@@ -14,6 +14,12 @@ namespace {
 using commands::CommandContext;
 using commands::kPhoneRegisterKey;
 
+Result<json::Value> phone_donor_create(CommandContext& ctx) {
+  const auto input = TRY(ctx.arg<PhoneRegistrationInput>("input"));
+  const auto user = TRY(ctx.require_permission(kPhoneRegisterKey));
+  return json::Value(TRY(db_phone_donor_create(ctx.db(), input, user.name, ctx.now())));
+}
+
 Result<json::Value> phone_donor_list(CommandContext& ctx) {
   const auto limit = TRY(ctx.arg<std::optional<std::int64_t>>("limit"));
   TRY(ctx.require_permission(kPhoneRegisterKey));
@@ -33,6 +39,7 @@ Result<json::Value> phone_donor_return(CommandContext& ctx) {
 }  // namespace
 
 void register_donor_commands(commands::CommandTable& table) {
+  table.add("phone_donor_create", phone_donor_create);
   table.add("phone_donor_list", phone_donor_list);
   table.add("phone_donor_return", phone_donor_return);
 }

@@ -4,6 +4,7 @@
 // seller (a soft deletion).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,8 +16,11 @@
 
 namespace pos::phone {
 
-// Registers the donor and marks it, together; answers the registration id.
-Result<std::int64_t> db_phone_donor_create(db::Database& db, const PhoneRegistrationInput& input);
+// Registers the donor and marks it in one transaction, so no handset bought
+// for parts is ever left looking like stock for sale; answers the
+// registration id. `actor` is the signed-in user's name.
+Result<std::int64_t> db_phone_donor_create(db::Database& db, const PhoneRegistrationInput& input,
+                                           std::string_view actor, std::chrono::system_clock::time_point now);
 
 // Live donors without a standing teardown, newest first, at most max(limit, 1).
 Result<json::Value> db_phone_donor_list(db::Database& db, std::int64_t limit);

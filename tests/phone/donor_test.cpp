@@ -36,6 +36,67 @@ class DonorTest : public TeardownTest {
   }
 };
 
+// A registration input; `fields` replaces or adds keys (a JSON object body
+// without its braces, placed last so its keys win).
+std::string donor_input(const std::string& fields = "") {
+  std::string input =
+      R"({"purchase_date":"2026-02-01","seller_name":"Nadia","seller_phone":"0550000000","seller_cin":"CIN77",)"
+      R"("brand":"Acme","model":"P30","model_number":"A-30","imei":"351111111111111","serial_number":"",)"
+      R"("color":"Black","os_version":"14","storage_total_gb":128,"battery_health_percent":70,)"
+      R"("connection_type":"manual","source_device_id":"","raw_info":{})";
+  return input + (fields.empty() ? "" : "," + fields) + "}";
+}
+
+TEST_F(DonorTest, CreateRegistersAMarkedDonorThatNeverGoesOnSale) {
+  const auto answer = call_text(
+      "phone_donor_create",
+      R"({"input":)" +
+          donor_input(R"("purchase_price":45.5,"selling_price":300,"warranty_months":6,"condition":"refurbished",)"
+                      R"("create_product":true,"product_barcode":"DON-1")") +
+          "}");
+  ASSERT_EQ(answer, "1");
+  EXPECT_EQ(text("SELECT acquired_for_parts || '|' || condition || '|' || COALESCE(selling_price, 'none') || '|' || "
+                 "COALESCE(warranty_months, 'none') || '|' || is_refurbished || '|' || purchase_price_cents || '|' || "
+                 "product_barcode || '|' || seller_name FROM phone_registrations"),
+            "1|for_parts|none|none|0|4550|DON-1|Nadia");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM products"), 0);
+  EXPECT_EQ(text("SELECT status FROM phone_acquisition_cycles WHERE phone_registration_id = 1"), "in_stock");
+  EXPECT_EQ(listed(), (std::vector<std::int64_t>{1}));
+
+  // A model alone is enough to label the parts.
+  EXPECT_EQ(call_text("phone_donor_create",
+                      R"({"input":)" + donor_input(R"("brand":"  ","model":"Mystery","imei":"352222222222222")") + "}"),
+            "2");
+
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {R"("seller_name":" \t")", "ERR: Seller name, phone and CIN are required even for a parts donor"},
+      {R"("seller_phone":"")", "ERR: Seller name, phone and CIN are required even for a parts donor"},
+      {R"("seller_cin":"  ")", "ERR: Seller name, phone and CIN are required even for a parts donor"},
+      {R"("brand":"","model":" ")", "ERR: A donor needs at least a brand or model so its parts can be labelled"},
+      {R"("imei":" 351111111111111 ")", "ERR: Invalid parameter name: DUPLICATE_IMEI:1"},
+  };
+  for (const auto& [fields, error] : refused) {
+    SCOPED_TRACE(fields);
+    EXPECT_EQ(call_text("phone_donor_create", R"({"input":)" + donor_input(fields) + "}"), error);
+  }
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_registrations"), 2);
+
+  // The registration and its mark stand or fall together.
+  exec("CREATE TRIGGER refuse BEFORE UPDATE OF acquired_for_parts ON phone_registrations "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_EQ(call_text("phone_donor_create", R"({"input":)" + donor_input(R"("imei":"353333333333333")") + "}"),
+            "ERR: refused");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_registrations"), 2);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_acquisition_cycles"), 2);
+  exec("DROP TRIGGER refuse");
+
+  sign_in("Sara", "cashier");
+  EXPECT_EQ(call_text("phone_donor_create", R"({"input":)" + donor_input(R"("imei":"353333333333333")") + "}"),
+            "ERR: Permission denied: phone_register");
+  EXPECT_EQ(denied_rows(), 1);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_registrations"), 2);
+}
+
 TEST_F(DonorTest, ListShowsLiveDonorsWithoutAStandingTeardown) {
   const auto older = add_donor("350000000000011", "2026-01-01 09:00:00");
   const auto newer = add_donor("350000000000012", "2026-01-02 09:00:00");
