@@ -3,9 +3,6 @@
 #include <optional>
 #include <string>
 
-#include <fmt/format.h>
-
-#include "accounts/audit_log_store.hpp"
 #include "db/db_error.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
@@ -17,7 +14,6 @@ namespace pos::phone {
 namespace {
 
 struct TeardownRow {
-  std::int64_t number = 0;
   std::optional<std::int64_t> registration_id;
   std::optional<std::int64_t> cycle_id;
   std::optional<std::string> reversed_at;
@@ -25,8 +21,8 @@ struct TeardownRow {
 };
 
 Result<TeardownRow> read_teardown_row(const db::Row& row) {
-  return TeardownRow{TRY(row.get_int64(0)), TRY(row.get_optional_int64(1)), TRY(row.get_optional_int64(2)),
-                     TRY(row.get_optional_text(3)), TRY(row.get_int64(4))};
+  return TeardownRow{TRY(row.get_optional_int64(0)), TRY(row.get_optional_int64(1)), TRY(row.get_optional_text(2)),
+                     TRY(row.get_int64(3))};
 }
 
 struct StockedLine {
@@ -103,7 +99,7 @@ Result<void> db_phone_teardown_reverse(db::Database& db, std::int64_t teardown_i
   auto tx = TRY(db::Transaction::deferred(connection));
 
   auto teardown = TRY(db::query_optional_row(connection,
-                                             "SELECT teardown_number, phone_registration_id, phone_cycle_id, "
+                                             "SELECT phone_registration_id, phone_cycle_id, "
                                              "reversed_at, COALESCE(donor_prior_for_parts, 0) "
                                              "FROM phone_teardowns WHERE id = ?1",
                                              {teardown_id}, read_teardown_row));
@@ -134,14 +130,6 @@ Result<void> db_phone_teardown_reverse(db::Database& db, std::int64_t teardown_i
                        "UPDATE phone_teardowns SET reversed_at = datetime('now'), reversed_by = ?1, "
                        "reversed_reason = ?2 WHERE id = ?3",
                        {actor.name, reason, teardown_id}));
-  TRY(accounts::insert_audit_log_entry(
-      connection,
-      accounts::AuditRow{.action = "phone.teardown_reversed",
-                         .user = std::string(actor.name),
-                         .details = fmt::format("Teardown #{} reversed: {}", teardown->number, reason),
-                         .entity_type = "phone_teardown",
-                         .entity_id = std::to_string(teardown_id)},
-      actor.now));
   return tx.commit();
 }
 

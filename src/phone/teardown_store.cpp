@@ -119,11 +119,20 @@ Result<void> insert_line(db::Connection& connection, std::int64_t teardown_id, c
   return {};
 }
 
-std::string dismantling_details(std::int64_t number, const Donor& donor, std::string_view notes) {
-  auto details = fmt::format("Teardown #{} of {} {}", number, donor.brand, donor.model);
-  if (donor.imei) details += fmt::format(" (IMEI {})", *donor.imei);
-  if (!db::trim_unicode(notes).empty()) details += fmt::format(": {}", db::trim_unicode(notes));
-  return details;
+// A dismantled handset leaves no column for why it left stock; like a
+// write-off, the reason goes to the audit log in the same transaction.
+Result<void> audit_dismantling(db::Connection& connection, const Donor& donor, std::int64_t number,
+                               std::string_view notes, const TeardownActor& actor) {
+  auto reason = fmt::format("Dismantled in teardown #{}", number);
+  if (const auto note = db::trim_unicode(notes); !note.empty()) reason += fmt::format(": {}", note);
+  TRY(accounts::insert_audit_log_entry(connection,
+                                       accounts::AuditRow{.action = "phone_register.dismantled",
+                                                          .user = std::string(actor.name),
+                                                          .details = std::move(reason),
+                                                          .entity_type = std::string("phone_registration"),
+                                                          .entity_id = std::to_string(*donor.registration_id)},
+                                       actor.now));
+  return {};
 }
 
 }  // namespace
@@ -156,7 +165,10 @@ Result<std::int64_t> db_phone_teardown_create(db::Database& db, const PhoneTeard
                         input.technician, input.notes, donor.prior_for_parts, time}));
   const auto teardown_id = db::last_insert_rowid(connection);
 
-  if (donor.registration_id) TRY(write_off_donor(connection, donor, time));
+  if (donor.registration_id) {
+    TRY(write_off_donor(connection, donor, time));
+    TRY(audit_dismantling(connection, donor, number, input.notes, actor));
+  }
 
   const SalvageContext salvage{number, donor.brand, donor.model, actor.name};
   for (const auto& line : input.lines) {
@@ -172,13 +184,6 @@ Result<std::int64_t> db_phone_teardown_create(db::Database& db, const PhoneTeard
     TRY(insert_line(connection, teardown_id, line, qty, product_id, stocked_at));
   }
 
-  TRY(accounts::insert_audit_log_entry(connection,
-                                       accounts::AuditRow{.action = "phone.dismantled",
-                                                          .user = std::string(actor.name),
-                                                          .details = dismantling_details(number, donor, input.notes),
-                                                          .entity_type = "phone_teardown",
-                                                          .entity_id = std::to_string(teardown_id)},
-                                       actor.now));
   TRY(tx.commit());
   return teardown_id;
 }

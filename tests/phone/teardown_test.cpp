@@ -148,7 +148,6 @@ TEST_F(TeardownTest, OnlyHarvestedAndKeptLinesGoIntoStock) {
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_teardowns"), 1);
   EXPECT_EQ(scalar_int("SELECT stock_quantity FROM products WHERE barcode = 'KEEP'"), 2);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM cost_price_history"), 1);
-  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'phone.dismantled'"), 1);
 
   // A pull code that a standing line holds is refused by the database.
   ASSERT_EQ(create(R"({"donor_cost_cents":0,"lines":[{"component_id":"x","disposition":"scrap","pull_code":"P-1"}]})"),
@@ -177,9 +176,10 @@ TEST_F(TeardownTest, RegisteredDonorIsWrittenOffAndReversalPutsItBack) {
   EXPECT_EQ(text("SELECT acquired_for_parts || '|' || COALESCE(is_sold, 0) FROM phone_registrations"), "1|0");
   EXPECT_EQ(scalar_int("SELECT stock_quantity FROM products WHERE barcode = 'PH-1'"), 0);
   EXPECT_EQ(scalar_int("SELECT stock_quantity FROM products WHERE barcode = 'SCR'"), 2);
+  // Why the handset left stock is kept with the rest of its history.
   EXPECT_EQ(text("SELECT user || '|' || entity_type || '|' || entity_id || '|' || details FROM audit_log "
-                 "WHERE action = 'phone.dismantled'"),
-            "Amina|phone_teardown|1|Teardown #1 of Acme P20 (IMEI 356938035643809): cracked frame");
+                 "WHERE action = 'phone_register.dismantled'"),
+            "Amina|phone_registration|" + std::to_string(phone) + "|Dismantled in teardown #1: cracked frame");
 
   // One of the two screens was sold, then the other one too.
   exec("UPDATE products SET stock_quantity = 0 WHERE barcode = 'SCR'");
@@ -190,14 +190,11 @@ TEST_F(TeardownTest, RegisteredDonorIsWrittenOffAndReversalPutsItBack) {
   EXPECT_EQ(text("SELECT status || '|' || COALESCE(sold_at, '-') FROM phone_acquisition_cycles"), "in_stock|-");
   EXPECT_EQ(scalar_int("SELECT acquired_for_parts FROM phone_registrations"), 0);
   EXPECT_EQ(scalar_int("SELECT stock_quantity FROM products WHERE barcode = 'PH-1'"), 1);
-  EXPECT_EQ(text("SELECT user || '|' || details FROM audit_log WHERE action = 'phone.teardown_reversed'"),
-            "Amina|Teardown #1 reversed: Wrong handset");
 
   // Reversing again changes nothing.
   const auto reversed_at = text("SELECT reversed_at FROM phone_teardowns");
   ASSERT_EQ(reverse(1, "Again"), "null");
   EXPECT_EQ(text("SELECT reversed_at || '|' || reversed_reason FROM phone_teardowns"), reversed_at + "|Wrong handset");
-  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'phone.teardown_reversed'"), 1);
   EXPECT_EQ(scalar_int("SELECT stock_quantity FROM products WHERE barcode = 'PH-1'"), 1);
 
   // The handset can be dismantled again, with a new number and the old pull code.
@@ -444,9 +441,7 @@ TEST_F(TeardownTest, GuardsRunAfterTheArgumentsAndAuditTheirRefusals) {
   EXPECT_EQ(create(input), "2");
   EXPECT_EQ(reverse(2), "null");
   EXPECT_EQ(text("SELECT reversed_by FROM phone_teardowns WHERE id = 2"), "Yacine");
-  EXPECT_EQ(text("SELECT group_concat(user || ':' || action, ',') FROM (SELECT * FROM audit_log "
-                 "WHERE action LIKE 'phone.%' ORDER BY id)"),
-            "Amina:phone.dismantled,Yacine:phone.dismantled,Yacine:phone.teardown_reversed");
+  EXPECT_EQ(denied_rows(), 3);
 }
 
 }  // namespace
