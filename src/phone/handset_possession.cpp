@@ -190,8 +190,9 @@ Result<void> apply_phone_possession_event(db::Connection& connection, std::int64
     if (writes_off(event) && closed == 0) {
       // Nothing open to close. A handset with history keeps what its latest
       // cycle says (sold stays sold); one without any cycle gets cycle 1
-      // closed as written off, so that its cycles, flag and count agree.
-      if (TRY(count_acquisition_cycles(connection, registration_id)) > 0) {
+      // closed as written off, so that its cycles, flag and count agree. An
+      // id without a registration changes nothing.
+      if (!product || TRY(count_acquisition_cycles(connection, registration_id)) > 0) {
         TRY(set_product_count(connection, product, 0));
         return {};
       }
@@ -206,7 +207,6 @@ Result<void> apply_phone_possession_event(db::Connection& connection, std::int64
   TRY(set_sold_flag(connection, registration_id, event == PossessionEvent::Sold));
   return set_product_count(connection, product, opens_new_cycle(event) || reopens_cycle(event) ? 1 : 0);
 }
-
 
 Result<bool> reconcile_registration_possession(db::Connection& connection, std::int64_t registration_id) {
   const auto snapshot = TRY(read_handset_possession(connection, registration_id));

@@ -98,7 +98,8 @@ Result<std::optional<PhoneRegistrationRecord>> db_phone_register_find_by_product
 Result<std::vector<PhoneRegistrationRecord>> get_recent_phone_registrations(const db::Database& db,
                                                                             std::int64_t limit) {
   static const std::string sql =
-      phone_registration_select() + " WHERE pr.deleted_at IS NULL ORDER BY datetime(pr.created_at) DESC, pr.id DESC LIMIT ?1";
+      phone_registration_select() +
+      " WHERE pr.deleted_at IS NULL ORDER BY datetime(pr.created_at) DESC, pr.id DESC LIMIT ?1";
   auto guard = TRY(db.conn());
   return db::query_rows(*guard, sql, {std::clamp<std::int64_t>(limit, 1, 200)}, read_phone_registration_row);
 }

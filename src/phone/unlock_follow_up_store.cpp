@@ -3,23 +3,29 @@
 #include "db/db_error.hpp"
 #include "db/row_reading.hpp"
 #include "db/statement.hpp"
+#include "db/value_helpers.hpp"
 
 namespace pos::phone {
 
 Result<void> db_set_unlock_follow_up(db::Database& db, std::int64_t registration_id,
                                      const std::optional<std::string>& date) {
+  // A blank date clears the follow-up: kept, it would sort before every real
+  // date and stay due for ever.
+  const bool blank = date && db::trim_unicode(*date).empty();
   auto guard = TRY(db.conn());
-  const auto changed = TRY(db::conn_execute(
-      *guard, "UPDATE phone_registrations SET carrier_unlock_followup_at = ?1 WHERE id = ?2", {date, registration_id}));
+  const auto changed = TRY(db::conn_execute(*guard,
+                                            "UPDATE phone_registrations SET carrier_unlock_followup_at = ?1 "
+                                            "WHERE id = ?2",
+                                            {blank ? std::nullopt : date, registration_id}));
   if (changed == 0) return db::sql_invalid_input_error_copy("Phone registration not found");
   return {};
 }
 
 Result<std::optional<std::string>> db_get_unlock_follow_up(db::Database& db, std::int64_t registration_id) {
   auto guard = TRY(db.conn());
-  auto found = TRY(db::query_optional_row(*guard,
-                                          "SELECT CAST(carrier_unlock_followup_at AS TEXT) FROM phone_registrations WHERE id = ?1",
-                                          {registration_id}, db::read_optional_text));
+  auto found = TRY(db::query_optional_row(
+      *guard, "SELECT CAST(carrier_unlock_followup_at AS TEXT) FROM phone_registrations WHERE id = ?1",
+      {registration_id}, db::read_optional_text));
   return found.value_or(std::nullopt);
 }
 

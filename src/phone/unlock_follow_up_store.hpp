@@ -32,8 +32,9 @@ POS_RECORD(PendingCarrierUnlock, "PendingCarrierUnlock",
            field("followup_at", &PendingCarrierUnlock::followup_at, required),
            field("days_overdue", &PendingCarrierUnlock::days_overdue, required));
 
-// Sets the date as given, or clears it with none. A registration id that
-// names no row is refused with "Phone registration not found".
+// Sets the date as given, or clears it with none or a blank text. A
+// registration id that names no row is refused with "Phone registration not
+// found".
 Result<void> db_set_unlock_follow_up(db::Database& db, std::int64_t registration_id,
                                      const std::optional<std::string>& date);
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +25,12 @@ class FakeDeviceReader final : public DeviceReader {
   std::vector<std::string> serials;
   Result<PhoneDeviceInfo> reply = PhoneDeviceInfo{};
 
-  bool idevice_tools_available() override { return ios_tools; }
+  bool broken = false;  // the tools' detection throws
+
+  bool idevice_tools_available() override {
+    if (broken) throw std::runtime_error("usb stack gone");
+    return ios_tools;
+  }
   bool adb_available() override { return adb; }
   std::vector<std::string> list_ios_device_udids() override {
     note("list ios");
@@ -84,7 +90,13 @@ TEST_F(DeviceReads, DetectionAsksOnlyTheToolsThatCanRun) {
   reader_->ios_tools = true;
   EXPECT_EQ(call_text("phone_register_detect_devices"),
             R"({"idevice_available":true,"adb_available":true,"iphone_connected_count":1,)"
-            R"("android_connected_count":2,"iphone_udids":["00008030-001A"],"android_serials":["R58M","emulator-5554"]})");
+            R"("android_connected_count":2,"iphone_udids":["00008030-001A"],)"
+            R"("android_serials":["R58M","emulator-5554"]})");
+
+  // Only a job that breaks down fails the detection.
+  reader_->broken = true;
+  EXPECT_EQ(call_text("phone_register_detect_devices"),
+            R"(ERR: Task error: task panicked with message "usb stack gone")");
 }
 
 TEST_F(DeviceReads, ReadsPassTheIdentifierAndTheReaderAnswerUnchanged) {

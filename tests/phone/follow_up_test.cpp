@@ -32,6 +32,9 @@ TEST_F(UnlockFollowUps, SetReadAndClearTheDate) {
   EXPECT_EQ(set(phone, "null"), "null");
   EXPECT_EQ(followup_of(phone), "null");
   EXPECT_EQ(set(phone, R"("2026-04-02")"), "null");
+  EXPECT_EQ(set(phone, R"("  ")"), "null");
+  EXPECT_EQ(followup_of(phone), "null");
+  EXPECT_EQ(set(phone, R"("2026-04-02")"), "null");
   EXPECT_EQ(call_text("phone_registration_set_unlock_followup", R"({"id":)" + std::to_string(phone) + "}"), "null");
   EXPECT_EQ(followup_of(phone), "null");
 

@@ -280,7 +280,8 @@ TEST_F(Lookups, GuardsRefuseBeforeReadingAndAuditTheRefusal) {
       {"phone_register_read_android", R"({"serial":"abc"})"},
       {"phone_register_read_iphone", "{}"},
   };
-  for (const auto& c : register_reads) EXPECT_EQ(call_text(c.command, c.body), "ERR: Authentication required") << c.command;
+  for (const auto& c : register_reads)
+    EXPECT_EQ(call_text(c.command, c.body), "ERR: Authentication required") << c.command;
   for (const auto* command : {"theft_report_list", "phone_registration_search_by_imei"})
     EXPECT_EQ(call_text(command, R"({"imei":"1","query":"123456"})"), "ERR: Authentication required") << command;
 
@@ -288,7 +289,8 @@ TEST_F(Lookups, GuardsRefuseBeforeReadingAndAuditTheRefusal) {
   for (const auto& c : register_reads)
     EXPECT_EQ(call_text(c.command, c.body), "ERR: Permission denied: phone_register") << c.command;
   EXPECT_EQ(denied_rows(), static_cast<std::int64_t>(std::size(register_reads)));
-  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_price_history") + scalar_int("SELECT COUNT(*) FROM phone_theft_reports"),
+  EXPECT_EQ(scalar_int("SELECT (SELECT COUNT(*) FROM phone_price_history) + "
+                       "(SELECT COUNT(*) FROM phone_theft_reports)"),
             0);
 
   sign_in("Tarek", "technician");

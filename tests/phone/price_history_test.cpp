@@ -52,7 +52,8 @@ TEST_F(PriceHistory, ARepeatedListingIsStoredOnce) {
     EXPECT_EQ(rows(), before + (c.stored ? 1 : 0)) << c.identity << c.listed_at << c.source;
   }
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_price_history WHERE listed_by IS NOT NULL"), 0);
-  EXPECT_EQ(call_text("phone_price_history_insert", R"({"imei":"1","listedPriceCents":1.5,"listedAt":"t","source":"s"})")
+  EXPECT_EQ(call_text("phone_price_history_insert",
+                      R"({"imei":"1","listedPriceCents":1.5,"listedAt":"t","source":"s"})")
                 .rfind("ERR: invalid args `listedPriceCents` for command `phone_price_history_insert`", 0),
             0u);
 }

@@ -102,13 +102,12 @@ TEST_F(RegistrationRecordTest, NullColumnsAndDeviceFactsReadTolerantly) {
     EXPECT_EQ(read(id).raw_info, expected) << text;
   }
 
-  // An older row: NULL identifiers, flags and status read as defaults, and a
+  // An older row: NULL identifiers and flags read as defaults, and a
   // soft-deleted registration is still found.
   exec("INSERT INTO phone_registrations (purchase_date, seller_name, seller_phone, seller_cin, brand, model, "
        "connection_type, source_device_id, imei, imei2, device_status, frp_locked, icloud_locked, carrier_locked, "
        "esim_supported, is_refurbished, deleted_at) VALUES ('2020-01-01', 'S', 'P', 'C', 'B', 'M', 'usb', 'd', NULL, "
        "NULL, 'clear', NULL, NULL, NULL, NULL, NULL, '2024-01-01T00:00:00Z')");
-  exec("UPDATE phone_registrations SET device_status = 'clear' WHERE imei IS NULL");
   auto old = read(scalar_int("SELECT MAX(id) FROM phone_registrations"));
   EXPECT_EQ(old.imei, "");
   EXPECT_EQ(old.imei2, "");

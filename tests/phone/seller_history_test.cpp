@@ -16,7 +16,8 @@ class SellerHistory : public test::LookupTest {
     std::string ids;
     auto parsed = json::parse_json_value_text(answer);
     if (!parsed || parsed->get("deals") == nullptr) return answer;
-    for (const auto& deal : parsed->get("deals")->as_array()) ids += json::json_value_to_text(*deal.get("cycle_id")) + " ";
+    for (const auto& deal : parsed->get("deals")->as_array())
+      ids += json::json_value_to_text(*deal.get("cycle_id")) + " ";
     return ids;
   }
 };
