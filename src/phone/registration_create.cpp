@@ -218,8 +218,14 @@ std::string handset_product_name(const PhoneRegistrationInput& in) {
 Result<std::int64_t> db_phone_register_create(const db::Database& database, const PhoneRegistrationInput& input,
                                               const RegistrationContext& context) {
   auto guard = TRY(database.conn());
-  auto& c = *guard;
-  auto tx = TRY(db::Transaction::immediate(c));
+  auto tx = TRY(db::Transaction::immediate(*guard));
+  const auto id = TRY(register_phone_on(*guard, input, context));
+  TRY(tx.commit());
+  return id;
+}
+
+Result<std::int64_t> register_phone_on(db::Connection& c, const PhoneRegistrationInput& input,
+                                       const RegistrationContext& context) {
   const auto derived = derive_registration_columns(input);
   TRY(check_identifiers_free(c, trimmed(input.imei), derived.imei2, trimmed(input.serial_number)));
   const auto barcode = TRY(choose_product_barcode(c, input, context.now));
@@ -227,7 +233,6 @@ Result<std::int64_t> db_phone_register_create(const db::Database& database, cons
   TRY(insert_first_cycle(c, id, input, derived));
   if (input.create_product.value_or(false)) TRY(insert_handset_product(c, input, derived, barcode));
   TRY(credit_trade_in(c, id, input, context.actor));
-  TRY(tx.commit());
   return id;
 }
 

@@ -47,6 +47,10 @@ struct RegistrationContext {
 // (behind "Invalid parameter name: ").
 Result<std::int64_t> db_phone_register_create(const db::Database& database, const PhoneRegistrationInput& input,
                                               const RegistrationContext& context = {});
+// The same steps on the caller's connection, inside the caller's transaction
+// (the parts-donor intake marks the new row in the same transaction).
+Result<std::int64_t> register_phone_on(db::Connection& connection, const PhoneRegistrationInput& input,
+                                       const RegistrationContext& context);
 
 struct BatchRegistrationResult {
   std::int64_t inserted = 0;
