@@ -48,9 +48,11 @@ constexpr std::string_view kSessionReadable[] = {
 
 // Lock-out state and access lists are the core's own; the key material of
 // the PIN digest and of the machine fingerprint would, changed, lock staff
-// out and make sealed data unreadable.
+// out and make sealed data unreadable; the electronics import's flag tells
+// whether quarantined records still wait for review.
 constexpr std::string_view kNotWritable[] = {"recovery_key_lockout", "terminal_permissions", "web_scanner_devices",
-                                             "legacy_pin_hash_context", "hardware_id_salt"};
+                                             "legacy_pin_hash_context", "hardware_id_salt",
+                                             "_electronics_migrated_to_sql"};
 
 constexpr std::string_view kSecrets[] = {"wc_consumer_secret", "ozon_api_key", "owner_pin", "recovery_key"};
 

@@ -20,6 +20,11 @@ struct ElectronicsActor {
   std::string name;
 };
 
+// The author of a change a signed-in user starts: the id as decimal text and
+// the trimmed name. Refuses an id of 0 or below or a blank name, before any
+// database work.
+Result<ElectronicsActor> require_trusted_actor(std::int64_t user_id, std::string_view user_name);
+
 // Inserts one audit row on the caller's open transaction, stamped now
 // (UTC, RFC 3339) with a new "era" id.
 Result<void> write_electronics_audit(db::Connection& connection, std::optional<std::int64_t> electronics_id,

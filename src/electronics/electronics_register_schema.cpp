@@ -5,6 +5,8 @@
 #include "db/schema_steps.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
+#include "electronics/electronics_audit.hpp"
+#include "electronics/electronics_item_row.hpp"
 #include "electronics/electronics_legacy_import.hpp"
 #include "electronics/identity_keys.hpp"
 #include "phone/legacy_json.hpp"
@@ -108,6 +110,16 @@ Result<void> recompute_identity_keys(db::Connection& c) {
   return {};
 }
 
+const ElectronicsActor kMigrationActor{"migration", "System Migration"};
+
+// The item's record for the trail; an older row that no longer reads as a
+// record is shown as null rather than stopping start-up.
+json::Value record_or_null(db::Connection& c, std::int64_t id) {
+  auto record = fetch_electronics_record(c, id);
+  if (!record || !*record) return json::Value();
+  return electronics_record_value(**record);
+}
+
 Result<void> resolve_live_duplicates(db::Connection& c) {
   for (const auto& column : kKeyColumns) {
     struct Keyed {
@@ -123,19 +135,27 @@ Result<void> resolve_live_duplicates(db::Connection& c) {
         kept = row;
         continue;
       }
-      std::string now = phone::utc_now_rfc3339();
-      TRY(db::conn_execute(c,
-                           "UPDATE electronics_register SET deleted_at=?1, updated_at=?1, deleted_by='migration', "
-                           "deleted_reason=?2 WHERE id=?3 AND deleted_at IS NULL",
-                           {now, fmt::format("duplicate active {}; kept id {}", column.name, kept->id), row.id}));
-      json::Object raw;
-      raw.set("id", json::Value(row.id));
-      raw.set("kept_id", json::Value(kept->id));
-      raw.set("norm", json::Value(row.key));
-      raw.set("norm_column", json::Value(column.name));
-      TRY(quarantine_electronics_value(c, "electronics_register_duplicate_norm", row.id,
-                                       json::Value(std::move(raw)),
+      const json::Value before = record_or_null(c, row.id);
+      const std::string now = phone::utc_now_rfc3339();
+      const std::string reason = fmt::format("duplicate active {}; kept id {}", column.name, kept->id);
+      const auto changed = TRY(db::conn_execute(c,
+                                                "UPDATE electronics_register SET deleted_at=?1, updated_at=?1, "
+                                                "deleted_by='migration', deleted_reason=?2 WHERE id=?3 AND "
+                                                "deleted_at IS NULL",
+                                                {now, reason, row.id}));
+      const json::Value raw = json::Value::object({
+          {"id", json::Value(row.id)},
+          {"kept_id", json::Value(kept->id)},
+          {"norm", json::Value(row.key)},
+          {"norm_column", json::Value(column.name)},
+      });
+      TRY(quarantine_electronics_value(c, "electronics_register_duplicate_norm", row.id, raw,
                                        fmt::format("soft-deleted duplicate active {}={}", column.name, row.key)));
+      // The deletion is a change of the item like any other: the trail shows
+      // who removed it, why, and the item before and after.
+      if (changed == 1)
+        TRY(write_electronics_audit(c, row.id, "update", kMigrationActor, reason, raw, record_or_null(c, row.id),
+                                    before));
     }
   }
   return {};

@@ -18,7 +18,7 @@ inline constexpr const char* kElectronicsMigrationId = "electronics-register-har
 // Runs inside the savepoint "electronics_register_schema_migration"; safe to
 // run again. Live rows that share an identity key are resolved before the
 // unique indexes are built (the lowest id stays, the others are soft-deleted
-// and recorded in quarantine), so old data never stops start-up.
+// recorded in quarantine and in the audit trail), so old data never stops start-up.
 Result<void> migrate_electronics_register(db::Connection& connection);
 
 // Inserts a quarantine row of the migration, or refreshes the row with the

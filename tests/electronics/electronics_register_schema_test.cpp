@@ -83,6 +83,34 @@ TEST_F(ElectronicsRegisterSchema, LiveDuplicatesAreSoftDeletedAndQuarantinedSoSt
   EXPECT_EQ(count("SELECT version FROM electronics_migration_state"), 2);
 }
 
+TEST_F(ElectronicsRegisterSchema, EachResolvedDuplicateLeavesOneAuditRow) {
+  {
+    auto g = guard();
+    exec(*g, "INSERT INTO electronics_register (id, brand, model, serial_number, imei, notes) VALUES "
+             "(4, 'B', 'M', 'dup', '', 'kept'), (9, 'B', 'M', 'DUP', '', 'gone'), (12, 'B', 'M', 'x', '', ''), "
+             "(13, 'B', 'M', 'y', '', '')");
+    exec(*g, "UPDATE electronics_register SET imei='77' WHERE id IN (12, 13)");
+  }
+  migrate();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM electronics_register_audit"), 2);
+  EXPECT_EQ(text("SELECT electronics_id || '|' || action || '|' || actor_id || '|' || actor_name || '|' || reason || "
+                 "'|' || request_json || '|' || (at = created_at) FROM electronics_register_audit "
+                 "WHERE electronics_id=9"),
+            R"(9|update|migration|System Migration|duplicate active serial_norm; kept id 4|)"
+            R"({"id":9,"kept_id":4,"norm":"DUP","norm_column":"serial_norm"}|1)");
+  // The trail holds the item after the deletion and before it.
+  EXPECT_EQ(text("SELECT json_extract(result_json, '$.deleted_by') || '|' || json_extract(result_json, "
+                 "'$.deleted_reason') || '|' || COALESCE(json_extract(snapshot_json, '$.deleted_at'), 'live') || "
+                 "'|' || json_extract(snapshot_json, '$.notes') || '|' || json_extract(snapshot_json, "
+                 "'$.serial_norm') FROM electronics_register_audit WHERE electronics_id=9"),
+            "migration|duplicate active serial_norm; kept id 4|live|gone|DUP");
+  EXPECT_EQ(text("SELECT reason FROM electronics_register_audit WHERE electronics_id=13"),
+            "duplicate active imei_norm; kept id 12");
+  // A second run finds nothing left to resolve.
+  migrate();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM electronics_register_audit"), 2);
+}
+
 TEST_F(ElectronicsRegisterSchema, ImportsLegacyRecordsAndAuditOnce) {
   {
     auto g = guard();
