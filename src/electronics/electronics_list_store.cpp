@@ -62,7 +62,8 @@ Result<json::Value> db_electronics_register_list_page(db::Database& database, co
   for (std::size_t i = 0; i < ids.size() && static_cast<std::int64_t>(i) < page_size; ++i) {
     auto record = TRY(fetch_electronics_record(c, ids[i]));
     if (!record) return phone::refuse("electronics row missing");
-    next_cursor = json::Value::object({{"before_id", record->id}, {"before_updated_at", record->updated_at}});
+    next_cursor = json::Value::object(
+        {{"before_id", record->id}, {"before_updated_at", json::json_value_from_opt_str(record->updated_at)}});
     items.push_back(electronics_record_value(*record));
   }
   return json::Value::object({{"has_more", has_more},

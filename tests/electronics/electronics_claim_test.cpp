@@ -27,7 +27,7 @@ class ElectronicsClaims : public test::ElectronicsQueryTest {
 };
 
 TEST_F(ElectronicsClaims, OpeningAClaimMovesTheItemAndAuditsTheTrimmedValues) {
-  const auto id = insert_item({.serial = "LAP-1", .lifecycle = "sold"});
+  const auto id = insert_item(test::item().serial("LAP-1").lifecycle("sold"));
   const auto first = add_claim(id, 1);
   const auto answer = json::parse_json_value_text(first);
   ASSERT_TRUE(answer) << first;
@@ -66,8 +66,8 @@ TEST_F(ElectronicsClaims, OpeningAClaimMovesTheItemAndAuditsTheTrimmedValues) {
 }
 
 TEST_F(ElectronicsClaims, RefusalsLeaveNoClaimNoAuditAndNoChange) {
-  const auto live = insert_item({.serial = "LAP-2"});
-  const auto gone = insert_item({.serial = "LAP-3", .deleted = true});
+  const auto live = insert_item(test::item().serial("LAP-2"));
+  const auto gone = insert_item(test::item().serial("LAP-3").deleted(true));
   struct Case {
     std::int64_t id;
     std::int64_t version;
@@ -95,7 +95,7 @@ TEST_F(ElectronicsClaims, RefusalsLeaveNoClaimNoAuditAndNoChange) {
 }
 
 TEST_F(ElectronicsClaims, ClaimsAreListedNewestFirstEvenForADeletedItem) {
-  const auto id = insert_item({.serial = "LAP-4"});
+  const auto id = insert_item(test::item().serial("LAP-4"));
   exec("INSERT INTO electronics_warranty_claims (electronics_id, opened_at, reason, status) VALUES (" +
        std::to_string(id) + ", '2026-01-01T00:00:00+00:00', 'old', 'closed'), (" + std::to_string(id) +
        ", '2026-02-01T00:00:00+00:00', 'new', 'open')");

@@ -100,7 +100,7 @@ TEST_F(ElectronicsLegacyImport, RetryAndDismissResolveTheRowsUntilTheMoveIsCompl
   EXPECT_EQ(retry(item), "ERR: Invalid parameter name: brand and model are required");
   EXPECT_EQ(retry(item, R"(,"correctedJson":"{\"brand\":")"),
             "ERR: Invalid parameter name: corrected JSON is invalid: " +
-                json::parse_json_value_text(R"({"brand":")").error().message);
+                json::parse_json_value_text(R"({"brand":)").error().message);
   EXPECT_EQ(retry(duplicate),
             "ERR: Invalid parameter name: duplicate-norm quarantine rows were already soft-deleted; dismiss them "
             "instead of retrying");

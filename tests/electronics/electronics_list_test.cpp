@@ -37,11 +37,11 @@ class ElectronicsListing : public test::ElectronicsQueryTest {
 
 TEST_F(ElectronicsListing, AWalkThroughThePagesStaysStableWhileItemsChange) {
   // Five items, two of them with the same time, so the id breaks the tie.
-  const auto a = insert_item({.serial = "A", .updated_at = "2026-03-01T10:00:01+00:00"});
-  const auto b = insert_item({.serial = "B", .updated_at = "2026-03-01T10:00:02+00:00"});
-  const auto c = insert_item({.serial = "C", .updated_at = "2026-03-01T10:00:02+00:00"});
-  const auto d = insert_item({.serial = "D", .updated_at = "2026-03-01T10:00:03+00:00"});
-  const auto e = insert_item({.serial = "E", .updated_at = "2026-03-01T10:00:04+00:00"});
+  const auto a = insert_item(test::item().serial("A").updated_at("2026-03-01T10:00:01+00:00"));
+  const auto b = insert_item(test::item().serial("B").updated_at("2026-03-01T10:00:02+00:00"));
+  const auto c = insert_item(test::item().serial("C").updated_at("2026-03-01T10:00:02+00:00"));
+  const auto d = insert_item(test::item().serial("D").updated_at("2026-03-01T10:00:03+00:00"));
+  const auto e = insert_item(test::item().serial("E").updated_at("2026-03-01T10:00:04+00:00"));
 
   const auto first = page(R"("limit":2)");
   EXPECT_EQ(ids_of(first), (std::vector<std::int64_t>{e, d}));
@@ -67,7 +67,7 @@ TEST_F(ElectronicsListing, AWalkThroughThePagesStaysStableWhileItemsChange) {
 }
 
 TEST_F(ElectronicsListing, PageSizesAndCursorArgumentsAreChecked) {
-  for (int i = 0; i < 3; ++i) insert_item({.serial = "S" + std::to_string(i)});
+  for (int i = 0; i < 3; ++i) insert_item(test::item().serial("S" + std::to_string(i)));
   struct Case {
     std::string args;
     std::string answer_start;
@@ -99,10 +99,10 @@ TEST_F(ElectronicsListing, PageSizesAndCursorArgumentsAreChecked) {
 }
 
 TEST_F(ElectronicsListing, FiltersAndSearch) {
-  const auto ab = insert_item({.model = "Zen AB-1", .serial = "Q1", .imei2 = "77-88", .barcode = "P%1"});
-  const auto sold = insert_item({.serial = "Q2", .lifecycle = "sold"});
-  const auto gone = insert_item({.serial = "Q3", .deleted = true});
-  const auto plain = insert_item({.brand = "Émile", .serial = "Q4", .mac = "cc:dd:ee"});
+  const auto ab = insert_item(test::item().model("Zen AB-1").serial("Q1").imei2("77-88").barcode("P%1"));
+  const auto sold = insert_item(test::item().serial("Q2").lifecycle("sold"));
+  const auto gone = insert_item(test::item().serial("Q3").deleted(true));
+  const auto plain = insert_item(test::item().brand("Émile").serial("Q4").mac("cc:dd:ee"));
   struct Case {
     std::string args;
     std::vector<std::int64_t> ids;
@@ -129,7 +129,7 @@ TEST_F(ElectronicsListing, FiltersAndSearch) {
 }
 
 TEST_F(ElectronicsListing, RecordsCarryPricesInUnitsAndAStoredNullFailsThePage) {
-  const auto id = insert_item({.serial = "P1"});
+  const auto id = insert_item(test::item().serial("P1"));
   exec("UPDATE electronics_register SET purchase_price_cents = 10000, selling_price_cents = 1999 WHERE id = " +
        std::to_string(id));
   const auto listed = page(R"("limit":5)");
@@ -138,8 +138,10 @@ TEST_F(ElectronicsListing, RecordsCarryPricesInUnitsAndAStoredNullFailsThePage) 
   EXPECT_EQ(member_text(item, "selling_price"), "19.99");
   EXPECT_EQ(item.as_object().size(), 39u);
 
-  // An old row with NULL in a text member fails the whole call, no half page.
-  exec("INSERT INTO electronics_register (brand, model, serial_number, created_at) VALUES ('B', 'M', 'P2', NULL)");
+  // A stored value of another type in a text member fails the whole call,
+  // no half page.
+  insert_item(test::item().serial("P2").updated_at("2026-03-01T09:00:00+00:00"));
+  exec("UPDATE electronics_register SET brand = X'00' WHERE serial_number = 'P2'");
   EXPECT_EQ(call_text("electronics_register_list_page", R"({"limit":5})").rfind("ERR: Invalid column type", 0), 0u);
 }
 

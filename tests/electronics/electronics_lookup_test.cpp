@@ -24,11 +24,11 @@ class ElectronicsLookup : public test::ElectronicsQueryTest {
 };
 
 TEST_F(ElectronicsLookup, EachIdentifierFindsItsLiveItem) {
-  const auto tablet = insert_item({.serial = "tab-9", .imei = "35 1111 2222", .barcode = "TAB"});
-  const auto laptop = insert_item({.serial = "3512", .imei2 = "35-99-00", .mac = "aa:bb:cc:dd:ee:ff"});
-  const auto console = insert_item({.serial = "CON-1", .barcode = "Shared"});
-  insert_item({.serial = "CON-2", .barcode = "Shared"});
-  insert_item({.serial = "OLD-1", .barcode = "Gone", .deleted = true});
+  const auto tablet = insert_item(test::item().serial("tab-9").imei("35 1111 2222").barcode("TAB"));
+  const auto laptop = insert_item(test::item().serial("3512").imei2("35-99-00").mac("aa:bb:cc:dd:ee:ff"));
+  const auto console = insert_item(test::item().serial("CON-1").barcode("Shared"));
+  insert_item(test::item().serial("CON-2").barcode("Shared"));
+  insert_item(test::item().serial("OLD-1").barcode("Gone").deleted(true));
   const auto id = [](std::int64_t v) { return std::to_string(v); };
   struct Case {
     std::string identifier;
@@ -51,13 +51,13 @@ TEST_F(ElectronicsLookup, EachIdentifierFindsItsLiveItem) {
   (void)console;
 
   // An IMEI key wins over another item's equal serial key.
-  const auto by_imei = insert_item({.serial = "X1", .imei = "4242"});
-  insert_item({.serial = "4242"});
+  const auto by_imei = insert_item(test::item().serial("X1").imei("4242"));
+  insert_item(test::item().serial("4242"));
   EXPECT_EQ(found("4242"), id(by_imei));
 }
 
 TEST_F(ElectronicsLookup, TheAnswerIsTheWholeRecord) {
-  const auto id = insert_item({.brand = "Lenovo", .model = "T14", .serial = "pf-1"});
+  const auto id = insert_item(test::item().brand("Lenovo").model("T14").serial("pf-1"));
   const auto text = call_text("electronics_register_get_by_serial", R"({"identifier":"PF-1"})");
   EXPECT_EQ(text.rfind(R"({"brand":"Lenovo","condition":"used","created_at":"2026-03-01T10:00:00+00:00",)", 0), 0u)
       << text;

@@ -14,7 +14,7 @@ class ElectronicsQuarantine : public test::ElectronicsQueryTest {
   void SetUp() override {
     ElectronicsQueryTest::SetUp();
     sign_in("Nadia", "admin");
-    insert_item({.serial = "live"});
+    insert_item(test::item().serial("live"));
     exec(R"(INSERT INTO electronics_migration_quarantine (id, migration_id, source_key, source_index, raw_json, )"
          R"(error, resolved_at, version, created_at, updated_at, created_by_id, created_by_name, updated_by_id, )"
          R"(updated_by_name) VALUES )"

@@ -16,18 +16,33 @@
 
 namespace pos::test {
 
+// An item to seed, built by naming only what a test cares about:
+// item().serial("A").barcode("P").
 struct ItemSeed {
-  std::string brand = "Brand";
-  std::string model = "Model";
-  std::string serial;
-  std::string imei;
-  std::string imei2;
-  std::string mac;
-  std::string barcode;
-  std::string lifecycle = "in_stock";
-  std::string updated_at = "2026-03-01T10:00:00+00:00";
-  bool deleted = false;
+  std::string brand_ = "Brand";
+  std::string model_ = "Model";
+  std::string serial_;
+  std::string imei_;
+  std::string imei2_;
+  std::string mac_;
+  std::string barcode_;
+  std::string lifecycle_ = "in_stock";
+  std::string updated_at_ = "2026-03-01T10:00:00+00:00";
+  bool deleted_ = false;
+
+  ItemSeed& brand(std::string v) { return brand_ = std::move(v), *this; }
+  ItemSeed& model(std::string v) { return model_ = std::move(v), *this; }
+  ItemSeed& serial(std::string v) { return serial_ = std::move(v), *this; }
+  ItemSeed& imei(std::string v) { return imei_ = std::move(v), *this; }
+  ItemSeed& imei2(std::string v) { return imei2_ = std::move(v), *this; }
+  ItemSeed& mac(std::string v) { return mac_ = std::move(v), *this; }
+  ItemSeed& barcode(std::string v) { return barcode_ = std::move(v), *this; }
+  ItemSeed& lifecycle(std::string v) { return lifecycle_ = std::move(v), *this; }
+  ItemSeed& updated_at(std::string v) { return updated_at_ = std::move(v), *this; }
+  ItemSeed& deleted(bool v) { return deleted_ = v, *this; }
 };
+
+inline ItemSeed item() { return ItemSeed{}; }
 
 class ElectronicsQueryTest : public CommandsTest {
  protected:
@@ -48,12 +63,12 @@ class ElectronicsQueryTest : public CommandsTest {
         "mac_address, product_barcode, lifecycle_status, serial_norm, imei_norm, imei2_norm, mac_norm, "
         "deleted_at, deleted_by, deleted_reason) VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
         "?13, ?14, ?15, ?16)",
-        {seed.updated_at, seed.brand, seed.model, seed.serial, seed.imei, seed.imei2, seed.mac, seed.barcode,
-         seed.lifecycle, electronics::normalize_serial(seed.serial), electronics::normalize_imei(seed.imei),
-         electronics::normalize_imei(seed.imei2), electronics::normalize_mac(seed.mac),
-         seed.deleted ? db::Param("2026-02-01T00:00:00+00:00") : db::Param(nullptr),
-         seed.deleted ? db::Param("1|Nadia") : db::Param(nullptr),
-         seed.deleted ? db::Param("soft-delete") : db::Param(nullptr)});
+        {seed.updated_at_, seed.brand_, seed.model_, seed.serial_, seed.imei_, seed.imei2_, seed.mac_, seed.barcode_,
+         seed.lifecycle_, electronics::normalize_serial(seed.serial_), electronics::normalize_imei(seed.imei_),
+         electronics::normalize_imei(seed.imei2_), electronics::normalize_mac(seed.mac_),
+         seed.deleted_ ? db::Param("2026-02-01T00:00:00+00:00") : db::Param(nullptr),
+         seed.deleted_ ? db::Param("1|Nadia") : db::Param(nullptr),
+         seed.deleted_ ? db::Param("soft-delete") : db::Param(nullptr)});
     EXPECT_TRUE(done) << done.error().message;
     return db::last_insert_rowid(*g);
   }

@@ -43,8 +43,8 @@ class ElectronicsSales : public test::ElectronicsQueryTest {
 
 TEST_F(ElectronicsSales, ALineMarksEachOfItsSerialsOnceAndRecordsThePendingRows) {
   insert_product("LAP", 2);
-  const auto one = insert_item({.serial = "sn-1", .barcode = "LAP"});
-  const auto two = insert_item({.serial = "SN-2", .barcode = "LAP"});
+  const auto one = insert_item(test::item().serial("sn-1").barcode("LAP"));
+  const auto two = insert_item(test::item().serial("SN-2").barcode("LAP"));
   const auto sale = sell(line("LAP", R"(,"quantity":2,"subtotal":100,"serial_number":"sn-1",)"
                                      R"("serials":["SN-1"," sn-2 ",""])"));
   ASSERT_FALSE(failed(sale)) << sale;
@@ -64,8 +64,8 @@ TEST_F(ElectronicsSales, ALineMarksEachOfItsSerialsOnceAndRecordsThePendingRows)
 TEST_F(ElectronicsSales, TheBarcodeIsUsedOnlyWithoutAnImeiOrSerial) {
   insert_product("TAB", 5);
   insert_product("CON", 1);
-  const auto tablet = insert_item({.serial = "T-1", .imei = "35-1234", .barcode = "TAB"});
-  const auto console = insert_item({.serial = "C-1", .barcode = "CON"});
+  const auto tablet = insert_item(test::item().serial("T-1").imei("35-1234").barcode("TAB"));
+  const auto console = insert_item(test::item().serial("C-1").barcode("CON"));
 
   // A serial that names no item does not fall back to the barcode.
   const auto unknown = sell(line("TAB", R"(,"serial_number":"NOPE")"));
@@ -95,10 +95,10 @@ TEST_F(ElectronicsSales, TheBarcodeIsUsedOnlyWithoutAnImeiOrSerial) {
 TEST_F(ElectronicsSales, AnAmbiguousBarcodeOrAnItemAlreadySoldFailsTheWholeSale) {
   insert_product("DUO", 2);
   insert_product("OK", 2);
-  insert_item({.serial = "D-1", .barcode = "DUO"});
-  insert_item({.serial = "D-2", .barcode = "DUO"});
-  const auto fine = insert_item({.serial = "OK-1", .barcode = "OK"});
-  const auto sold = insert_item({.serial = "S-1", .barcode = "OK", .lifecycle = "sold"});
+  insert_item(test::item().serial("D-1").barcode("DUO"));
+  insert_item(test::item().serial("D-2").barcode("DUO"));
+  const auto fine = insert_item(test::item().serial("OK-1").barcode("OK"));
+  const auto sold = insert_item(test::item().serial("S-1").barcode("OK").lifecycle("sold"));
   struct Case {
     std::string lines;
     std::string answer;
@@ -123,13 +123,13 @@ TEST_F(ElectronicsSales, AnAmbiguousBarcodeOrAnItemAlreadySoldFailsTheWholeSale)
 
 TEST_F(ElectronicsSales, ACompletedReturnMarksTheItemReturnedAndSetsItsStockOnce) {
   insert_product("RET", 1);
-  const auto item = insert_item({.serial = "R-1", .barcode = "RET"});
+  const auto item = insert_item(test::item().serial("R-1").barcode("RET"));
   const auto sale = sell(line("RET", R"(,"serial_number":"R-1")"));
   ASSERT_FALSE(failed(sale)) << sale;
   EXPECT_EQ(stock_of("RET"), 0);
 
   const auto added = call_text("add_return", R"({"ret":{"product_barcode":"RET","product_name":"Item",)"
-                                             R"("quantity":1,"reason":"Faulty","status":"Pending",)"
+                                             R"("quantity":1,"reason":"Defective","status":"Pending",)"
                                              R"("serial_number":"r-1","original_sale_id":)" + sale + "}}");
   ASSERT_FALSE(failed(added)) << added;
   EXPECT_EQ(call_text("update_return_status", R"({"id":)" + added + R"(,"status":"Completed"})"), "null");
