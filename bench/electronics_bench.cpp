@@ -98,13 +98,20 @@ COMMIT;)"),
   }
   std::printf("seeded %d items in %.1f s\n", kItems, std::chrono::duration<double>(Clock::now() - seeding).count());
 
-  std::optional<RawStatement> by_serial, by_imei, record, bare_sold;
+  std::optional<RawStatement> scan_serial, by_serial, by_imei, record, bare_sold;
   sqlite3* raw = nullptr;
   {
     auto guard = must(database.conn(), "lock");
     raw = guard->handle();
-    by_serial.emplace(raw, "SELECT id FROM electronics_register WHERE serial_norm=?1 AND deleted_at IS NULL");
-    by_imei.emplace(raw, "SELECT id FROM electronics_register WHERE imei_norm=?1 AND deleted_at IS NULL");
+    // As written, these cannot use the partial unique indexes (nothing tells
+    // SQLite that the key is not ''), so each is a scan of the register;
+    // the indexed forms below are the fair comparison.
+    scan_serial.emplace(raw, "SELECT id FROM electronics_register WHERE serial_norm=?1 AND deleted_at IS NULL");
+    by_serial.emplace(raw,
+                      "SELECT id FROM electronics_register WHERE serial_norm=?1 AND serial_norm<>'' AND "
+                      "deleted_at IS NULL");
+    by_imei.emplace(raw,
+                    "SELECT id FROM electronics_register WHERE imei_norm=?1 AND imei_norm<>'' AND deleted_at IS NULL");
     record.emplace(raw, POS_ELECTRONICS_RECORD_SELECT_SQL "FROM electronics_register WHERE id=?1");
     bare_sold.emplace(raw,
                       "UPDATE electronics_register SET lifecycle_status='sold', sold_at=?1, version=version+1, "
@@ -131,6 +138,18 @@ COMMIT;)"),
       });
   if (found != picks.size()) die("the serial lookup missed items");
   report("get_by_serial by serial (1,000 lookups)", serial_ms, "IMEI key tried first, then the serial key");
+  const auto scan_ms = medians(
+      [&] {
+        for (int i : picks)
+          (void)must(electronics::db_electronics_register_get_by_serial(database, serial_of(i)), "lookup");
+      },
+      [&] {
+        auto guard = must(database.conn(), "lock");
+        for (int i = 0; i < 20; ++i) cells += plain_lookup(*scan_serial, *record, serial_of(picks[i]));
+      },
+      1);
+  std::printf("%-44s plain SQL without \"serial_norm<>''\": %.3f ms a lookup (a scan), operation %.3f ms\n",
+              "", scan_ms.second / 20, scan_ms.first / kLookups);
 
   const auto imei_ms = medians(
       [&] {
@@ -146,7 +165,7 @@ COMMIT;)"),
   report("get_by_serial by IMEI (1,000 lookups)", imei_ms, "imei_norm or imei2_norm");
 
   // Each run sells its own items, so no run meets an item already sold.
-  int next_sold = 1, next_bare = 1001;
+  int next_sold = 1, next_bare = 50'001;
   const auto sold_ms = medians(
       [&] {
         for (int k = 0; k < kSales; ++k) {
@@ -170,16 +189,40 @@ COMMIT;)"),
       });
   report("mark_electronics_sold (200 sales)", sold_ms, "find, guarded update, stock, audit row; commit each");
 
+  // The statements alone: 200 marks in one transaction, rolled back so each
+  // run meets the same unsold items.
+  const auto marks_ms = medians(
+      [&] {
+        auto guard = must(database.conn(), "lock");
+        auto tx = must(db::Transaction::immediate(*guard), "begin");
+        for (int k = 0; k < kSales; ++k)
+          if (!must(electronics::mark_electronics_sold(*guard, std::nullopt, serial_of(20'001 + k), std::nullopt, ""),
+                    "mark sold"))
+            die("mark sold found nothing");
+      },
+      [&] {
+        auto guard = must(database.conn(), "lock");
+        if (sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(raw));
+        for (int k = 0; k < kSales; ++k) {
+          auto* s = bare_sold->run({std::string("2026-03-01T10:00:00+00:00"), std::int64_t{20'001 + k}, std::int64_t{1}});
+          if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(raw) != 1) die("bare update changed nothing");
+        }
+        if (sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(raw));
+      });
+  report("mark_electronics_sold, one transaction", marks_ms, "200 marks beside 200 bare UPDATEs, rolled back");
+
   json::Value page;
+  electronics::ElectronicsListQuery first_page;
+  electronics::ElectronicsListQuery search_page;
+  search_page.search = "sn-0999";
   std::vector<double> first_runs, search_runs;
   for (int i = 0; i <= kRuns; ++i) {
     const double first = millis_of([&] {
-      page = must(electronics::db_electronics_register_list_page(database, {.limit = 100}), "list page");
+      page = must(electronics::db_electronics_register_list_page(database, first_page), "list page");
     });
     if (page.get("items")->as_array().size() != 100) die("the first page is not full");
     const double search = millis_of([&] {
-      page = must(electronics::db_electronics_register_list_page(database, {.limit = 100, .search = "sn-0999"}),
-                  "search page");
+      page = must(electronics::db_electronics_register_list_page(database, search_page), "search page");
     });
     if (i > 0) {
       first_runs.push_back(first);

@@ -29,10 +29,13 @@ std::optional<std::int64_t> to_cents(std::optional<double> amount) {
 
 Result<bool> live_key_exists(db::Connection& c, const char* column, const std::string& key) {
   if (key.empty()) return false;
-  // `column` comes from the fixed list in insert_legacy_electronics_record.
+  // `column` comes from the fixed list in insert_legacy_electronics_record;
+  // "<> ''" lets SQLite use the column's unique partial index.
   auto found = TRY(db::query_optional_row(
-      c, fmt::format("SELECT 1 FROM electronics_register WHERE {}=?1 AND deleted_at IS NULL LIMIT 1", column), {key},
-      db::read_int64));
+      c,
+      fmt::format("SELECT 1 FROM electronics_register WHERE {0}=?1 AND {0}<>'' AND deleted_at IS NULL LIMIT 1",
+                  column),
+      {key}, db::read_int64));
   return found.has_value();
 }
 

@@ -13,6 +13,14 @@
 namespace pos::electronics {
 namespace {
 
+// The "<> ''" terms repeat the condition of the unique partial indexes on the
+// keys, so SQLite can use them; without it each lookup scans the register.
+constexpr std::string_view kLiveByImeiSql =
+    "SELECT id FROM electronics_register WHERE (imei_norm=?1 AND imei_norm<>'' AND deleted_at IS NULL) "
+    "OR (imei2_norm=?1 AND imei2_norm<>'' AND deleted_at IS NULL) LIMIT 1";
+constexpr std::string_view kLiveBySerialSql =
+    "SELECT id FROM electronics_register WHERE serial_norm=?1 AND serial_norm<>'' AND deleted_at IS NULL LIMIT 1";
+
 std::string key_or_empty(std::optional<std::string_view> text, std::string (*normalize)(std::string_view)) {
   return text ? normalize(*text) : std::string();
 }
@@ -32,14 +40,13 @@ Result<std::optional<std::int64_t>> find_electronics_id_for_transition(db::Conne
   if (!imei_key.empty() || !serial_key.empty()) {
     if (!imei_key.empty()) {
       auto found = TRY(db::query_optional_row(connection,
-                                              "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND "
-                                              "(imei_norm = ?1 OR imei2_norm = ?1) LIMIT 1",
+                                              kLiveByImeiSql,
                                               {imei_key}, db::read_int64));
       if (found) return found;
     }
     if (serial_key.empty()) return std::optional<std::int64_t>();
     return db::query_optional_row(
-        connection, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND serial_norm = ?1 LIMIT 1",
+        connection, kLiveBySerialSql,
         {serial_key}, db::read_int64);
   }
   const std::string_view trimmed = barcode ? phone::trim_unicode(*barcode) : std::string_view();
