@@ -57,6 +57,9 @@ TEST_F(ElectronicsListing, AWalkThroughThePagesStaysStableWhileItemsChange) {
   const auto second = page(R"("limit":2)" + cursor_args(first));
   EXPECT_EQ(ids_of(second), (std::vector<std::int64_t>{c, a}));
   EXPECT_EQ(member_text(second, "scan_as_of"), member_text(first, "scan_as_of"));
+  // The snapshot alone bounds a page: nothing changed after it is listed.
+  EXPECT_EQ(ids_of(page(R"("limit":9,"asOfUpdatedAt":" 2026-03-01T10:00:02+00:00 ")")),
+            (std::vector<std::int64_t>{c, a}));
   // The page ends at the last item: no more, yet a cursor, and the page
   // after it is empty with a null cursor.
   EXPECT_EQ(member_text(second, "has_more"), "false");
