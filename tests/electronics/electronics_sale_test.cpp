@@ -59,6 +59,20 @@ TEST_F(ElectronicsSales, ALineMarksEachOfItsSerialsOnceAndRecordsThePendingRows)
             R"(system|Sale Transaction|{"barcode":"LAP","imei":null,"serial":"sn-1","sold_at":")" +
                 text_value("SELECT sold_at FROM electronics_register WHERE id = " + std::to_string(one)) +
                 R"("}|{"id":)" + std::to_string(one) + R"(,"lifecycle_status":"sold"})");
+
+  // A serials list that repeats the unit the IMEI names: each lookup meets
+  // the same tablet, which is sold once and the sale goes through.
+  insert_product("CELL", 1);
+  const auto tablet = insert_item(test::item().serial("TS-1").imei("35-7777").barcode("CELL"));
+  const auto cell = sell(line("CELL", R"(,"serial_number":"TS-1","imei":"357777","serials":["TS-1","357777"])"));
+  ASSERT_FALSE(failed(cell)) << cell;
+  EXPECT_EQ(state_of(tablet), "sold|2|1");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM pending_phone_lifecycle_updates WHERE electronics_register_id = " +
+                       std::to_string(tablet)),
+            2);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM electronics_register_audit WHERE electronics_id = " +
+                       std::to_string(tablet)),
+            1);
 }
 
 TEST_F(ElectronicsSales, TheBarcodeIsUsedOnlyWithoutAnImeiOrSerial) {
