@@ -8,11 +8,18 @@
 namespace pos::electronics {
 namespace {
 
-constexpr std::string_view kAuditPageSql =
-    "SELECT id, electronics_id, action, actor_id, actor_name, at, reason, request_json, result_json, "
-    "snapshot_json, created_at FROM electronics_register_audit "
-    "WHERE (?1 IS NULL OR electronics_id=?1) AND (?2 IS NULL OR at<?2 OR (at=?2 AND id<?3)) "
-    "ORDER BY at DESC, id DESC LIMIT ?4";
+// One item's entries and all entries are two statements, not one with
+// "?1 IS NULL OR electronics_id=?1": that form keeps SQLite from using the
+// per-item index, so one item's page would walk the whole trail.
+#define POS_AUDIT_PAGE_SELECT                                                                          \
+  "SELECT id, electronics_id, action, actor_id, actor_name, at, reason, request_json, result_json, " \
+  "snapshot_json, created_at FROM electronics_register_audit "
+constexpr std::string_view kItemAuditPageSql =
+    POS_AUDIT_PAGE_SELECT "WHERE electronics_id=?1 AND (?2 IS NULL OR at<?2 OR (at=?2 AND id<?3)) "
+                          "ORDER BY at DESC, id DESC LIMIT ?4";
+constexpr std::string_view kAuditPageSql = POS_AUDIT_PAGE_SELECT
+    "WHERE (?1 IS NULL OR at<?1 OR (at=?1 AND id<?2)) ORDER BY at DESC, id DESC LIMIT ?3";
+#undef POS_AUDIT_PAGE_SELECT
 
 // A stored JSON text that no longer parses is shown as null rather than
 // hiding the whole history.
@@ -44,9 +51,12 @@ Result<json::Value> db_electronics_audit_list_page(db::Database& database, const
   TRY(require_cursor_pair(query.before_at.has_value(), query.before_id.has_value()));
   const std::int64_t page_size = clamp_page_size(query.limit, kMaxListPageSize);
   auto guard = TRY(database.conn());
-  auto entries = TRY(db::query_rows(*guard, kAuditPageSql,
-                                    {query.electronics_id, query.before_at, query.before_id, page_size + 1},
-                                    electronics_audit_entry_json));
+  auto entries = query.electronics_id
+                     ? TRY(db::query_rows(*guard, kItemAuditPageSql,
+                                          {*query.electronics_id, query.before_at, query.before_id, page_size + 1},
+                                          electronics_audit_entry_json))
+                     : TRY(db::query_rows(*guard, kAuditPageSql, {query.before_at, query.before_id, page_size + 1},
+                                          electronics_audit_entry_json));
   const bool has_more = static_cast<std::int64_t>(entries.size()) > page_size;
   if (has_more) entries.resize(static_cast<std::size_t>(page_size));
   json::Value next_cursor;
