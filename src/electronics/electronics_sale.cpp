@@ -39,15 +39,11 @@ Result<std::optional<std::int64_t>> find_electronics_id_for_transition(db::Conne
   const std::string serial_key = key_or_empty(serial, normalize_serial);
   if (!imei_key.empty() || !serial_key.empty()) {
     if (!imei_key.empty()) {
-      auto found = TRY(db::query_optional_row(connection,
-                                              kLiveByImeiSql,
-                                              {imei_key}, db::read_int64));
+      auto found = TRY(db::query_optional_row(connection, kLiveByImeiSql, {imei_key}, db::read_int64));
       if (found) return found;
     }
     if (serial_key.empty()) return std::optional<std::int64_t>();
-    return db::query_optional_row(
-        connection, kLiveBySerialSql,
-        {serial_key}, db::read_int64);
+    return db::query_optional_row(connection, kLiveBySerialSql, {serial_key}, db::read_int64);
   }
   const std::string_view trimmed = barcode ? phone::trim_unicode(*barcode) : std::string_view();
   if (trimmed.empty()) return std::optional<std::int64_t>();
