@@ -2,6 +2,7 @@
 // sold flag per line, then the electronics register and the pending rows
 // that carry each sold device over to the phone register later.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,22 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& text) 
   return std::string_view(*text);
 }
 
-Result<std::optional<std::int64_t>> mark_sold(db::Connection& c, const std::optional<std::string>& barcode,
+// Register items this sale has marked sold already.
+using MarkedItems = std::set<std::int64_t>;
+
+Result<std::optional<std::int64_t>> mark_sold(db::Connection& c, MarkedItems& marked,
+                                              const std::optional<std::string>& barcode,
                                               const std::optional<std::string>& serial,
                                               const std::optional<std::string>& imei) {
-  return electronics::mark_electronics_sold(c, view_of(barcode), view_of(serial), view_of(imei),
-                                            phone::utc_now_rfc3339());
+  // Each of a line's serials is looked up with the line's IMEI, which wins;
+  // a unit that one sale names twice is sold once, not refused as sold.
+  const auto found =
+      TRY(electronics::find_electronics_id_for_transition(c, view_of(barcode), view_of(serial), view_of(imei)));
+  if (found && marked.contains(*found)) return found;
+  const auto item = TRY(electronics::mark_electronics_sold(c, view_of(barcode), view_of(serial), view_of(imei),
+                                                           phone::utc_now_rfc3339()));
+  if (item) marked.insert(*item);
+  return item;
 }
 
 Result<void> insert_pending(db::Connection& c, std::int64_t sale_id, std::optional<std::int64_t> registration,
@@ -63,7 +75,7 @@ Result<void> insert_pending(db::Connection& c, std::int64_t sale_id, std::option
   return {};
 }
 
-Result<void> mark_line_sold(db::Connection& c, const SaleItem& line, std::int64_t sale_id) {
+Result<void> mark_line_sold(db::Connection& c, MarkedItems& marked, const SaleItem& line, std::int64_t sale_id) {
   std::optional<std::int64_t> registration;
   if (line.phone_registration_id && *line.phone_registration_id > 0) registration = line.phone_registration_id;
   std::optional<std::string> barcode;
@@ -74,16 +86,16 @@ Result<void> mark_line_sold(db::Connection& c, const SaleItem& line, std::int64_
   if (!registration && serials.empty() && !imei) {
     // A plain product: a row only when the electronics register knows it.
     if (!barcode) return {};
-    const auto item = TRY(mark_sold(c, barcode, std::nullopt, std::nullopt));
+    const auto item = TRY(mark_sold(c, marked, barcode, std::nullopt, std::nullopt));
     if (item) TRY(insert_pending(c, sale_id, std::nullopt, barcode, std::nullopt, std::nullopt, item));
     return {};
   }
   if (serials.empty()) {
-    const auto item = TRY(mark_sold(c, barcode, std::nullopt, imei));
+    const auto item = TRY(mark_sold(c, marked, barcode, std::nullopt, imei));
     return insert_pending(c, sale_id, registration, barcode, std::nullopt, imei, item);
   }
   for (const auto& serial : serials) {
-    const auto item = TRY(mark_sold(c, barcode, serial, imei));
+    const auto item = TRY(mark_sold(c, marked, barcode, serial, imei));
     TRY(insert_pending(c, sale_id, registration, barcode, serial, imei, item));
   }
   return {};
@@ -101,7 +113,8 @@ Result<void> close_phone_cycle(db::Connection& connection, const SaleRequest&, c
 
 Result<void> record_sold_electronics_and_lifecycle(db::Connection& connection, const SaleRequest& request,
                                                    std::int64_t sale_id) {
-  for (const auto& line : request.items) TRY(mark_line_sold(connection, line, sale_id));
+  MarkedItems marked;
+  for (const auto& line : request.items) TRY(mark_line_sold(connection, marked, line, sale_id));
   return {};
 }
 

@@ -20,8 +20,6 @@ using phone::json_get_i64_lenient;
 using phone::json_get_optional_text;
 using phone::json_get_trimmed_str;
 
-constexpr const char* kRecordsKey = "electronics_register_records";
-constexpr const char* kAuditKey = "electronics_register_audit";
 
 // Cents of an amount in currency units: half away from zero, saturating.
 std::optional<std::int64_t> to_cents(std::optional<double> amount) {
@@ -31,37 +29,14 @@ std::optional<std::int64_t> to_cents(std::optional<double> amount) {
 
 Result<bool> live_key_exists(db::Connection& c, const char* column, const std::string& key) {
   if (key.empty()) return false;
-  // `column` comes from the fixed list in insert_legacy_electronics_record.
+  // `column` comes from the fixed list in insert_legacy_electronics_record;
+  // "<> ''" lets SQLite use the column's unique partial index.
   auto found = TRY(db::query_optional_row(
-      c, fmt::format("SELECT 1 FROM electronics_register WHERE {}=?1 AND deleted_at IS NULL LIMIT 1", column), {key},
-      db::read_int64));
-  return found.has_value();
-}
-
-Result<bool> import_audit_entry(db::Connection& c, const json::Value& entry) {
-  std::string action = json_get_trimmed_str(entry, "action");
-  if (action.empty()) return phone::refuse("audit action is required");
-  std::string at = json_get_optional_text(entry, "at").value_or(phone::utc_now_rfc3339());
-  std::string actor = json_get_trimmed_str(entry, "actor");
-  if (actor.empty()) actor = "legacy";
-  auto electronics_id = json_get_i64_lenient(entry, "record_id");
-  if (!electronics_id) electronics_id = json_get_i64_lenient(entry, "electronics_id");
-  auto id = json_get_optional_text(entry, "id");
-  if (id) {
-    auto found = TRY(db::query_optional_row(c, "SELECT 1 FROM electronics_register_audit WHERE id=?1 LIMIT 1", {*id},
-                                            db::read_int64));
-    if (found) return false;
-  } else {
-    id = phone::new_prefixed_hex_id("era");
-  }
-  std::optional<std::string> snapshot;
-  if (const json::Value* member = entry.get("snapshot")) snapshot = phone::compact_json(*member);
-  TRY(db::conn_execute(
       c,
-      "INSERT INTO electronics_register_audit (id, electronics_id, action, actor_id, actor_name, at, reason, "
-      "request_json, result_json, snapshot_json, created_at) VALUES (?1, ?2, ?3, '', ?4, ?5, ?6, '{}', '{}', ?7, ?5)",
-      {*id, electronics_id, action, actor, at, json_get_optional_text(entry, "reason"), snapshot}));
-  return true;
+      fmt::format("SELECT 1 FROM electronics_register WHERE {0}=?1 AND {0}<>'' AND deleted_at IS NULL LIMIT 1",
+                  column),
+      {key}, db::read_int64));
+  return found.has_value();
 }
 
 // One legacy array under its settings key; each entry in its own savepoint.
@@ -89,20 +64,20 @@ Result<void> import_legacy_array(db::Connection& c, const char* key, std::int64_
   return {};
 }
 
-Result<std::int64_t> count_unresolved(db::Connection& c) {
+Result<void> write_migrated_flag(db::Connection& c, std::string_view value) {
+  TRY(db::conn_execute(c, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)",
+                       {kElectronicsMigratedFlag, value}));
+  return {};
+}
+
+}  // namespace
+
+Result<std::int64_t> count_unresolved_electronics_quarantine(db::Connection& c) {
   return db::query_row(c,
                        "SELECT COUNT(*) FROM electronics_migration_quarantine WHERE migration_id=?1 AND "
                        "resolved_at IS NULL",
                        {kElectronicsMigrationId}, db::read_int64);
 }
-
-Result<void> write_migrated_flag(db::Connection& c, std::string_view value) {
-  TRY(db::conn_execute(c, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)",
-                       {"_electronics_migrated_to_sql", value}));
-  return {};
-}
-
-}  // namespace
 
 Result<bool> insert_legacy_electronics_record(db::Connection& c, const json::Value& r) {
   std::string device_type = json_get_trimmed_str(r, "device_type");
@@ -161,6 +136,32 @@ Result<bool> insert_legacy_electronics_record(db::Connection& c, const json::Val
   return true;
 }
 
+Result<bool> insert_legacy_electronics_audit_entry(db::Connection& c, const json::Value& entry) {
+  std::string action = json_get_trimmed_str(entry, "action");
+  if (action.empty()) return phone::refuse("audit action is required");
+  std::string at = json_get_optional_text(entry, "at").value_or(phone::utc_now_rfc3339());
+  std::string actor = json_get_trimmed_str(entry, "actor");
+  if (actor.empty()) actor = "legacy";
+  auto electronics_id = json_get_i64_lenient(entry, "record_id");
+  if (!electronics_id) electronics_id = json_get_i64_lenient(entry, "electronics_id");
+  auto id = json_get_optional_text(entry, "id");
+  if (id) {
+    auto found = TRY(db::query_optional_row(c, "SELECT 1 FROM electronics_register_audit WHERE id=?1 LIMIT 1", {*id},
+                                            db::read_int64));
+    if (found) return false;
+  } else {
+    id = phone::new_prefixed_hex_id("era");
+  }
+  std::optional<std::string> snapshot;
+  if (const json::Value* member = entry.get("snapshot")) snapshot = phone::compact_json(*member);
+  TRY(db::conn_execute(
+      c,
+      "INSERT INTO electronics_register_audit (id, electronics_id, action, actor_id, actor_name, at, reason, "
+      "request_json, result_json, snapshot_json, created_at) VALUES (?1, ?2, ?3, '', ?4, ?5, ?6, '{}', '{}', ?7, ?5)",
+      {*id, electronics_id, action, actor, at, json_get_optional_text(entry, "reason"), snapshot}));
+  return true;
+}
+
 Result<void> run_electronics_legacy_migration(db::Connection& c) {
   const std::string id = kElectronicsMigrationId;
   TRY(db::conn_execute(c,
@@ -174,7 +175,7 @@ Result<void> run_electronics_legacy_migration(db::Connection& c) {
                                              "AND status IN ('complete','needs_attention')",
                                              {id}, db::read_text));
   if (finished) {
-    if (TRY(count_unresolved(c)) > 0) (void)write_migrated_flag(c, "false");
+    if (TRY(count_unresolved_electronics_quarantine(c)) > 0) (void)write_migrated_flag(c, "false");
     return {};
   }
   TRY(db::conn_execute(
@@ -187,9 +188,9 @@ Result<void> run_electronics_legacy_migration(db::Connection& c) {
       {phone::new_prefixed_hex_id("ems"), id, phone::utc_now_rfc3339()}));
   std::int64_t records = 0;
   std::int64_t audit = 0;
-  TRY(import_legacy_array(c, kRecordsKey, records, insert_legacy_electronics_record));
-  TRY(import_legacy_array(c, kAuditKey, audit, import_audit_entry));
-  std::int64_t unresolved = TRY(count_unresolved(c));
+  TRY(import_legacy_array(c, kLegacyRecordsKey, records, insert_legacy_electronics_record));
+  TRY(import_legacy_array(c, kLegacyAuditKey, audit, insert_legacy_electronics_audit_entry));
+  std::int64_t unresolved = TRY(count_unresolved_electronics_quarantine(c));
   std::optional<std::string> last_error;
   if (unresolved > 0)
     last_error = fmt::format("{} legacy record(s) were quarantined; review electronics_migration_quarantine", unresolved);

@@ -19,4 +19,16 @@ Result<void> run_electronics_legacy_migration(db::Connection& connection);
 // record's identity keys.
 Result<bool> insert_legacy_electronics_record(db::Connection& connection, const json::Value& record);
 
+// One history entry of the older store as an audit row. True when inserted,
+// false when an audit row with the entry's own id exists already.
+Result<bool> insert_legacy_electronics_audit_entry(db::Connection& connection, const json::Value& entry);
+
+inline constexpr const char* kLegacyRecordsKey = "electronics_register_records";
+inline constexpr const char* kLegacyAuditKey = "electronics_register_audit";
+// "true" when the last count found no unresolved quarantine row.
+inline constexpr const char* kElectronicsMigratedFlag = "_electronics_migrated_to_sql";
+
+// Quarantine rows of the migration not yet retried or dismissed.
+Result<std::int64_t> count_unresolved_electronics_quarantine(db::Connection& connection);
+
 }  // namespace pos::electronics

@@ -212,21 +212,26 @@ Result<std::optional<std::int64_t>> find_electronics_id_by_identifier(db::Connec
   std::string imei = normalize_imei(trimmed);
   if (!imei.empty()) {
     auto found = TRY(first_id(c,
-                              "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND (imei_norm=?1 OR "
-                              "imei2_norm=?1) LIMIT 1",
+                              // "<> ''" as in the unique partial indexes, so they serve
+                              // the lookup instead of a scan of the register.
+                              "SELECT id FROM electronics_register WHERE (imei_norm=?1 AND imei_norm<>'' AND "
+                              "deleted_at IS NULL) OR (imei2_norm=?1 AND imei2_norm<>'' AND deleted_at IS NULL) "
+                              "LIMIT 1",
                               imei));
     if (found) return found;
   }
   std::string serial = normalize_serial(trimmed);
   if (!serial.empty()) {
     auto found = TRY(first_id(
-        c, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND serial_norm=?1 LIMIT 1", serial));
+        c, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND serial_norm=?1 AND "
+           "serial_norm<>'' LIMIT 1", serial));
     if (found) return found;
   }
   std::string mac = normalize_mac(trimmed);
   if (!mac.empty()) {
     auto found =
-        TRY(first_id(c, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND mac_norm=?1 LIMIT 1", mac));
+        TRY(first_id(c, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND mac_norm=?1 AND "
+                      "mac_norm<>'' LIMIT 1", mac));
     if (found) return found;
   }
   auto ids = TRY(db::query_rows(

@@ -13,6 +13,14 @@
 namespace pos::electronics {
 namespace {
 
+// The "<> ''" terms repeat the condition of the unique partial indexes on the
+// keys, so SQLite can use them; without it each lookup scans the register.
+constexpr std::string_view kLiveByImeiSql =
+    "SELECT id FROM electronics_register WHERE (imei_norm=?1 AND imei_norm<>'' AND deleted_at IS NULL) "
+    "OR (imei2_norm=?1 AND imei2_norm<>'' AND deleted_at IS NULL) LIMIT 1";
+constexpr std::string_view kLiveBySerialSql =
+    "SELECT id FROM electronics_register WHERE serial_norm=?1 AND serial_norm<>'' AND deleted_at IS NULL LIMIT 1";
+
 std::string key_or_empty(std::optional<std::string_view> text, std::string (*normalize)(std::string_view)) {
   return text ? normalize(*text) : std::string();
 }
@@ -31,16 +39,11 @@ Result<std::optional<std::int64_t>> find_electronics_id_for_transition(db::Conne
   const std::string serial_key = key_or_empty(serial, normalize_serial);
   if (!imei_key.empty() || !serial_key.empty()) {
     if (!imei_key.empty()) {
-      auto found = TRY(db::query_optional_row(connection,
-                                              "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND "
-                                              "(imei_norm = ?1 OR imei2_norm = ?1) LIMIT 1",
-                                              {imei_key}, db::read_int64));
+      auto found = TRY(db::query_optional_row(connection, kLiveByImeiSql, {imei_key}, db::read_int64));
       if (found) return found;
     }
     if (serial_key.empty()) return std::optional<std::int64_t>();
-    return db::query_optional_row(
-        connection, "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND serial_norm = ?1 LIMIT 1",
-        {serial_key}, db::read_int64);
+    return db::query_optional_row(connection, kLiveBySerialSql, {serial_key}, db::read_int64);
   }
   const std::string_view trimmed = barcode ? phone::trim_unicode(*barcode) : std::string_view();
   if (trimmed.empty()) return std::optional<std::int64_t>();
@@ -61,7 +64,9 @@ namespace {
 // change, the product's 0-or-1 stock, and the audit row.
 struct Transition {
   std::string_view status;       // "sold" or "returned"
-  std::string_view stamp_column; // the column stamped with the time
+  std::string_view stamp_column; // the request member that carries the time
+  // The guarded change: ?1 the time, ?2 the id, ?3 the version read before.
+  std::string_view update_sql;
   std::int64_t stock_after;      // the product's stock once the unit moved
   std::string_view actor;
   Error (*refusal)(std::int64_t id);
@@ -84,13 +89,7 @@ Result<std::optional<std::int64_t>> apply_transition(db::Connection& connection,
                                       }));
   std::string when(phone::trim_unicode(at));
   if (when.empty()) when = phone::utc_now_rfc3339();
-  // The column name comes from the fixed steps below, never from input.
-  const auto changed = TRY(db::conn_execute(
-      connection,
-      fmt::format("UPDATE electronics_register SET lifecycle_status=?4, {}=?1, version=version+1, updated_at=?1 "
-                  "WHERE id=?2 AND version=?3 AND deleted_at IS NULL",
-                  step.stamp_column),
-      {when, *id, item.version, step.status}));
+  const auto changed = TRY(db::conn_execute(connection, step.update_sql, {when, *id, item.version}));
   if (changed != 1) return std::unexpected(step.refusal(*id));
   const std::string product(phone::trim_unicode(item.product_barcode.value_or("")));
   if (!product.empty())
@@ -117,10 +116,16 @@ Result<std::optional<std::int64_t>> mark_electronics_sold(db::Connection& connec
                                                           std::optional<std::string_view> serial,
                                                           std::optional<std::string_view> imei,
                                                           std::string_view sold_at) {
-  static constexpr Transition kSold{"sold", "sold_at", 0, "Sale Transaction", [](std::int64_t id) {
-    return phone::refuse(fmt::format("electronics {} sold transition failed (already sold or concurrent update)", id))
-        .error();
-  }};
+  // An item already sold is not sold a second time: the second sale of one
+  // serialised unit fails instead of silently moving its sale date.
+  static constexpr Transition kSold{
+      "sold", "sold_at",
+      "UPDATE electronics_register SET lifecycle_status='sold', sold_at=?1, version=version+1, updated_at=?1 "
+      "WHERE id=?2 AND version=?3 AND deleted_at IS NULL AND lifecycle_status <> 'sold'",
+      0, "Sale Transaction", [](std::int64_t id) {
+        return phone::invalid_parameter(
+            fmt::format("electronics {} sold transition failed (already sold or concurrent update)", id));
+      }};
   return apply_transition(connection, kSold, barcode, serial, imei, sold_at);
 }
 
@@ -129,9 +134,13 @@ Result<std::optional<std::int64_t>> mark_electronics_returned(db::Connection& co
                                                               std::optional<std::string_view> serial,
                                                               std::optional<std::string_view> imei,
                                                               std::string_view returned_at) {
-  static constexpr Transition kReturned{"returned", "returned_at", 1, "Return Transaction", [](std::int64_t id) {
-    return db::invalid_parameter_error(fmt::format("electronics {} return transition failed", id));
-  }};
+  static constexpr Transition kReturned{
+      "returned", "returned_at",
+      "UPDATE electronics_register SET lifecycle_status='returned', returned_at=?1, version=version+1, "
+      "updated_at=?1 WHERE id=?2 AND version=?3 AND deleted_at IS NULL",
+      1, "Return Transaction", [](std::int64_t id) {
+        return phone::invalid_parameter(fmt::format("electronics {} return transition failed", id));
+      }};
   return apply_transition(connection, kReturned, barcode, serial, imei, returned_at);
 }
 

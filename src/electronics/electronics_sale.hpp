@@ -21,7 +21,9 @@ Result<std::optional<std::int64_t>> find_electronics_id_for_transition(db::Conne
 
 // Marks the found item sold at `sold_at` (trimmed; now when blank), sets its
 // product's stock to 0 and writes the audit row. Answers the item's id, or
-// none when no live item matches.
+// none when no live item matches. An item already sold (or one that moved
+// meanwhile) fails with "Invalid parameter name: electronics {id} sold
+// transition failed (already sold or concurrent update)", which fails the sale.
 Result<std::optional<std::int64_t>> mark_electronics_sold(db::Connection& connection,
                                                           std::optional<std::string_view> barcode,
                                                           std::optional<std::string_view> serial,
