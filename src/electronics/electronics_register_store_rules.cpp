@@ -11,18 +11,21 @@ namespace pos::electronics {
 namespace {
 
 // The key columns and their lookups: a fixed table of our code, never input.
+// Each repeats its unique index's condition (`<> ''`) so that SQLite can use
+// that partial index instead of scanning the register; empty keys never get
+// here.
 struct KeyLookup {
   std::string_view column;
   const char* sql;
 };
 constexpr KeyLookup kKeyLookups[] = {
-    {"serial_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND serial_norm=?1 AND "
+    {"serial_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND serial_norm=?1 AND serial_norm <> '' AND "
                     "(?2 IS NULL OR id<>?2) LIMIT 1"},
-    {"imei_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND imei_norm=?1 AND "
+    {"imei_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND imei_norm=?1 AND imei_norm <> '' AND "
                   "(?2 IS NULL OR id<>?2) LIMIT 1"},
-    {"imei2_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND imei2_norm=?1 AND "
+    {"imei2_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND imei2_norm=?1 AND imei2_norm <> '' AND "
                    "(?2 IS NULL OR id<>?2) LIMIT 1"},
-    {"mac_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND mac_norm=?1 AND "
+    {"mac_norm", "SELECT id FROM electronics_register WHERE deleted_at IS NULL AND mac_norm=?1 AND mac_norm <> '' AND "
                  "(?2 IS NULL OR id<>?2) LIMIT 1"},
 };
 
