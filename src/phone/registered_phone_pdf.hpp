@@ -1,4 +1,4 @@
-// The spec-sheet document sent to the shop's notification channels after a
+// The data-sheet document sent to the shop's notification channels after a
 // handset is registered. Until the notification service takes these over,
 // the requests are recorded here for it to pick up.
 #pragma once

@@ -77,7 +77,7 @@ TEST_F(RegistrationCreate, WritesTheHandsetItsFirstCycleProductAndTradeInCredit)
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM customer_credits"), 1);
   EXPECT_EQ(scalar_int("SELECT current_balance_cents FROM customer_credits"), -20000);
 
-  // The spec-sheet document is asked for after each registration unless
+  // The data-sheet document is asked for after each registration unless
   // switched off.
   EXPECT_EQ(phone::take_registered_phone_pdf_requests().front(), id);
   exec("INSERT INTO settings (key, value) VALUES ('notif_auto_send_registered_phone_pdf', '0')");
