@@ -24,9 +24,9 @@ std::span<const std::uint8_t> next_random_part() {
     random_bytes(block);
     used = 0;
   }
-  std::span<const std::uint8_t> part(block.data() + used, kPart);
+  std::span<const std::uint8_t> chunk(block.data() + used, kPart);
   used += kPart;
-  return part;
+  return chunk;
 }
 
 }  // namespace
