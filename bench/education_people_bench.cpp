@@ -59,12 +59,13 @@ void seed(db::Connection& c) {
   must(db::conn_execute_batch(c, sql), "seed");
 }
 
-// One page of 50 for `search`, beside its statements run bare.
-void page_figure(db::Database& database, const std::string& search, const std::string& label) {
+// One page of 50 for `search` (and `status`), beside its statements run bare.
+void page_figure(db::Database& database, const std::string& search, const std::string& label,
+                 const std::string& status = "") {
   std::size_t rows = 0;
   std::int64_t total = 0;
   auto operation = [&] {
-    auto page = must(education::db_education_list_students(database, search, "", "", std::nullopt, std::nullopt, 50),
+    auto page = must(education::db_education_list_students(database, search, status, "", std::nullopt, std::nullopt, 50),
                      "list");
     rows = page.students.size();
     total = page.total_matching;
@@ -185,6 +186,7 @@ int main() {
   page_figure(database, "amina 1", "students page, search \"amina 1\"");
   page_figure(database, "06000", "students page, search \"06000\"");
   page_figure(database, "", "students page, no search");
+  page_figure(database, "", "students page, status \"active\"", "active");
   generation_figure(database);
   return 0;
 }
