@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include <date/date.h>
 
@@ -11,10 +12,28 @@
 
 namespace pos::education {
 
+namespace {
+
+// The random parts come from the strong generator in blocks: one call per id
+// costs more than the row it names when a generation makes thousands.
+std::span<const std::uint8_t> next_random_part() {
+  constexpr std::size_t kPart = 12;
+  thread_local std::array<std::uint8_t, kPart * 128> block{};
+  thread_local std::size_t used = block.size();
+  if (used == block.size()) {
+    random_bytes(block);
+    used = 0;
+  }
+  std::span<const std::uint8_t> chunk(block.data() + used, kPart);
+  used += kPart;
+  return chunk;
+}
+
+}  // namespace
+
 std::string new_prefixed_id(std::string_view prefix, std::chrono::system_clock::time_point at) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
-  std::array<std::uint8_t, 12> random{};
-  random_bytes(random);
+  const auto random = next_random_part();
   std::string id(prefix);
   id += '-';
   id += std::to_string(ms);
@@ -53,13 +72,34 @@ std::optional<std::chrono::sys_days> parse_iso_date(std::string_view text) {
   return std::chrono::sys_days(date::sys_days(ymd).time_since_epoch());
 }
 
-std::string format_iso_date(std::chrono::sys_days day) {
-  return date::format("%Y-%m-%d", date::sys_days(day.time_since_epoch()));
+namespace {
+
+// Digits written by hand: dates are formatted once per generated session, and
+// a stream-based formatter costs more than the insert it feeds.
+void put_digits(std::string& out, unsigned value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
 }
 
-std::string format_iso_month(std::chrono::sys_days day) {
-  return date::format("%Y-%m", date::sys_days(day.time_since_epoch()));
+}  // namespace
+
+std::string format_iso_date(std::chrono::sys_days day) {
+  const std::chrono::year_month_day ymd{day};
+  std::string out;
+  out.reserve(10);
+  put_digits(out, static_cast<unsigned>(static_cast<int>(ymd.year())), 4);
+  out += '-';
+  put_digits(out, static_cast<unsigned>(ymd.month()), 2);
+  out += '-';
+  put_digits(out, static_cast<unsigned>(ymd.day()), 2);
+  return out;
 }
+
+std::string format_iso_month(std::chrono::sys_days day) { return format_iso_date(day).substr(0, 7); }
 
 std::chrono::sys_days utc_day(std::chrono::system_clock::time_point at) {
   return std::chrono::floor<std::chrono::days>(at);

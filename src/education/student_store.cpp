@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 
 #include "db/statement.hpp"
 #include "db/value_helpers.hpp"
@@ -270,10 +271,19 @@ Result<std::optional<EducationStudentRecord>> db_education_get_student(db::Datab
 
 namespace {
 
-constexpr std::string_view kStudentFilter =
-    "(?1='' OR s.status=?1) AND (?2='' OR s.pipeline_status=?2) AND "
-    "(?3='' OR s.full_name LIKE ?4 COLLATE NOCASE OR s.student_number LIKE ?4 COLLATE NOCASE OR "
-    "s.phone LIKE ?4 COLLATE NOCASE)";
+// The WHERE text of the list from fixed pieces, one per filter in use, so an
+// empty filter costs nothing and a status or pipeline filter can walk its
+// index in page order. Parameters keep fixed numbers: ?1 status, ?2
+// pipeline, ?3 search pattern, ?4 / ?5 cursor, ?6 limit.
+std::string student_filter(bool by_status, bool by_pipeline, bool by_search) {
+  std::string where = "1=1";
+  if (by_status) where += " AND s.status=?1";
+  if (by_pipeline) where += " AND s.pipeline_status=?2";
+  if (by_search)
+    where += " AND (s.full_name LIKE ?3 COLLATE NOCASE OR s.student_number LIKE ?3 COLLATE NOCASE OR "
+             "s.phone LIKE ?3 COLLATE NOCASE)";
+  return where;
+}
 
 }  // namespace
 
@@ -291,24 +301,27 @@ Result<EducationStudentPage> db_education_list_students(db::Database& database, 
   const std::string pattern = "%" + std::string(search) + "%";
   const std::string cursor_at = before_updated_at.value_or("");
   const std::string cursor_id = before_id.value_or("");
+  const std::string where = student_filter(!status_filter.empty(), !pipeline_filter.empty(), !search.empty());
+  const std::array<db::Param, 6> params = {status_filter, pipeline_filter, pattern, cursor_at, cursor_id,
+                                           page_size + 1};
 
-  static const std::string count_sql =
-      "SELECT COUNT(*) FROM education_students s WHERE " + std::string(kStudentFilter);
   EducationStudentPage page;
-  page.total_matching = TRY(db::query_row(connection, count_sql,
-                                          {status_filter, pipeline_filter, search, pattern}, db::read_int64));
+  {
+    auto count = TRY(db::conn_prepare_cached(connection, "SELECT COUNT(*) FROM education_students s WHERE " + where));
+    const auto used = static_cast<std::size_t>(count.parameter_count());
+    page.total_matching = TRY(db::query_row(count, std::span(params.data(), used), db::read_int64));
+  }
 
   // The page's ids are chosen first, so the per-student sums run for the
   // returned rows only, not for every match.
-  static const std::string rows_sql =
-      std::string(kStudentSelect) +
-      "JOIN (SELECT s.id AS page_id FROM education_students s WHERE " + std::string(kStudentFilter) +
-      " AND (?5='' OR s.updated_at<?5 OR (s.updated_at=?5 AND s.id<?6)) "
-      "ORDER BY s.updated_at DESC,s.id DESC LIMIT ?7) p ON p.page_id=s.id "
-      "ORDER BY s.updated_at DESC,s.id DESC";
-  page.students = TRY(db::query_rows(
-      connection, rows_sql,
-      {status_filter, pipeline_filter, search, pattern, cursor_at, cursor_id, page_size + 1}, read_student_row));
+  const std::string cursor = cursor_at.empty() ? "" : " AND (s.updated_at<?4 OR (s.updated_at=?4 AND s.id<?5))";
+  const std::string rows_sql = std::string(kStudentSelect) +
+                               "JOIN (SELECT s.id AS page_id FROM education_students s WHERE " + where + cursor +
+                               " ORDER BY s.updated_at DESC,s.id DESC LIMIT ?6) p "
+                               "ON p.page_id=s.id ORDER BY s.updated_at DESC,s.id DESC";
+  auto rows = TRY(db::conn_prepare_cached(connection, rows_sql));
+  TRY(rows.bind(std::span(params.data(), params.size())));
+  while (auto row = TRY(rows.step())) page.students.push_back(TRY(read_student_row(*row)));
   if (static_cast<std::int64_t>(page.students.size()) > page_size) {
     page.students.resize(static_cast<std::size_t>(page_size));
     page.next_before_updated_at = page.students.back().updated_at;

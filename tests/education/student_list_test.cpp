@@ -96,6 +96,19 @@ TEST_F(EducationStudentList, SearchAndFiltersAndCountsIgnoreTheCursor) {
   EXPECT_EQ(first->total_matching, 12);
   EXPECT_EQ(second->total_matching, 12);
   EXPECT_EQ(ids(*second).front(), "s-0007");
+  // A filtered walk: every active student once, in order, the total fixed.
+  std::vector<std::string> walked;
+  std::optional<std::string> at, id;
+  do {
+    auto page = list("", 4, at, id, "active");
+    ASSERT_TRUE(page) << page.error().message;
+    EXPECT_EQ(page->total_matching, 10);
+    for (const auto& s : page->students) walked.push_back(s.id);
+    at = page->next_before_updated_at;
+    id = page->next_before_id;
+  } while (id && walked.size() < 20);
+  EXPECT_EQ(walked, (std::vector<std::string>{"s-0012", "s-0010", "s-0009", "s-0008", "s-0007", "s-0006", "s-0005",
+                                              "s-0004", "s-0002", "s-0001"}));
 }
 
 TEST_F(EducationStudentList, RecordShowsPrimaryGuardianEnrolmentsAndBalance) {
