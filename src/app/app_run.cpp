@@ -30,6 +30,7 @@
 #include "accounts/account_commands.hpp"
 #include "backup/backup_commands.hpp"
 #include "catalog/catalog_commands.hpp"
+#include "catalogs/compatibility_commands.hpp"
 #include "checkout/checkout_commands.hpp"
 #include "customers/customer_commands.hpp"
 #include "electronics/electronics_commands.hpp"
@@ -93,6 +94,7 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   staff::register_staff_commands(table);
   phone::register_phone_commands(table);
   electronics::register_electronics_commands(table);
+  catalogs::register_compatibility_commands(table);
   return table;
 }
 

@@ -1,0 +1,8 @@
+// The compatibility catalogues' commands: imports, status and searches.
+#include "catalogs/compatibility_commands.hpp"
+
+namespace pos::catalogs {
+
+void register_compatibility_commands(commands::CommandTable& /*table*/) {}
+
+}  // namespace pos::catalogs
