@@ -9,6 +9,7 @@
 #include "catalogs/bundle_rules.hpp"
 #include "catalogs/catalog_kinds.hpp"
 #include "catalogs/catalog_status.hpp"
+#include "catalogs/catalog_tables.hpp"
 #include "base/crypto_text.hpp"
 #include "base/time_text.hpp"
 #include "db/db_error.hpp"
@@ -18,6 +19,12 @@
 
 namespace pos::catalogs {
 namespace {
+
+// A refusal reaches the user as "Invalid parameter name: " + message and
+// keeps the InvalidInput kind, which start-up reads as "skip this package".
+std::unexpected<db::DbError> refuse(std::string_view message) {
+  return std::unexpected(db::invalid_parameter_error(message));
+}
 
 template <class Group>
 bool shared_group_fields_valid(const Group& group) {
@@ -30,34 +37,34 @@ bool shared_group_fields_valid(const Group& group) {
 template <class Kind>
 Result<void> check_bundle(const typename Kind::Bundle& bundle) {
   if (bundle.schema_version != Kind::kSchemaVersion) {
-    return db::sql_invalid_input_error_owned(std::string(Kind::messages.unsupported_schema_prefix) +
+    return refuse(std::string(Kind::messages.unsupported_schema_prefix) +
                                              std::to_string(bundle.schema_version));
   }
-  if (bundle.provider != kBundledProvider) return db::sql_invalid_input_error("Catalog provider is not supported");
+  if (bundle.provider != kBundledProvider) return refuse("Catalog provider is not supported");
   if (!has_date_shape(bundle.catalog_version) || is_blank(bundle.built_at)) {
-    return db::sql_invalid_input_error("Catalog version or build timestamp is invalid");
+    return refuse("Catalog version or build timestamp is invalid");
   }
   const auto& entries = Kind::entries(bundle);
-  if (entries.empty() || bundle.groups.empty()) return db::sql_invalid_input_error(Kind::messages.empty_lists);
+  if (entries.empty() || bundle.groups.empty()) return refuse(Kind::messages.empty_lists);
 
   std::unordered_set<std::string_view> declared;
   for (const auto& entry : entries) {
     const std::string& key = Kind::key_of(entry);
     if (!Kind::entry_is_valid(entry)) {
-      return db::sql_invalid_input_error_owned(std::string(Kind::messages.invalid_entry_prefix) + key);
+      return refuse(std::string(Kind::messages.invalid_entry_prefix) + key);
     }
     if (!declared.insert(key).second) {
-      return db::sql_invalid_input_error_owned(std::string(Kind::messages.duplicate_entry_prefix) + key);
+      return refuse(std::string(Kind::messages.duplicate_entry_prefix) + key);
     }
   }
 
   std::unordered_set<std::string_view> seen;
   for (const auto& group : bundle.groups) {
     if (!declared.contains(Kind::type_of(group)) || !shared_group_fields_valid(group) || !Kind::group_is_valid(group)) {
-      return db::sql_invalid_input_error_owned("Invalid compatibility group " + group.group_id);
+      return refuse("Invalid compatibility group " + group.group_id);
     }
     if (!seen.insert(group.group_id).second) {
-      return db::sql_invalid_input_error_owned("Duplicate compatibility group " + group.group_id);
+      return refuse("Duplicate compatibility group " + group.group_id);
     }
   }
   return {};
@@ -91,10 +98,10 @@ Result<typename Kind::Status> install_catalog(db::Connection& connection, std::s
                                               InstallClock::time_point now,
                                               Result<typename Kind::Status> (*read_status)(db::Connection&)) {
   if (text.size() > kMaxBundleBytes) {
-    return db::sql_invalid_input_error("Catalog package exceeds the 5 MB safety limit");
+    return refuse("Catalog package exceeds the 5 MB safety limit");
   }
   auto bundle = json::from_text<typename Kind::Bundle>(text);
-  if (!bundle) return db::sql_invalid_input_error_owned("Invalid catalog package: " + bundle.error().message);
+  if (!bundle) return refuse("Invalid catalog package: " + bundle.error().message);
   TRY(check_bundle<Kind>(*bundle));
   const std::string sha256 = sha256_hex(text);
 
@@ -108,7 +115,7 @@ Result<typename Kind::Status> install_catalog(db::Connection& connection, std::s
     }
     // Versions are dates, so byte order is age order.
     if (installed->catalog_version > bundle->catalog_version) {
-      return db::sql_invalid_input_error_owned(fmt::format("Catalog {} is older than installed catalog {}",
+      return refuse(fmt::format("Catalog {} is older than installed catalog {}",
                                                            bundle->catalog_version, installed->catalog_version));
     }
   }
@@ -121,6 +128,15 @@ Result<typename Kind::Status> install_catalog(db::Connection& connection, std::s
     TRY(savepoint.release());
   }
   return read_status(connection);
+}
+
+template <class Status>
+Result<Status> import_catalog(const db::Database& db, std::string_view text, InstallClock::time_point now,
+                              Result<void> (*ensure)(db::Connection&),
+                              Result<Status> (*install)(db::Connection&, std::string_view, InstallClock::time_point)) {
+  auto held = TRY(db.conn());
+  TRY(ensure(*held));
+  return install(*held, text, now);
 }
 
 }  // namespace
@@ -149,6 +165,32 @@ Result<ScreenProtectorCatalogStatus> install_screen_protector_catalog(db::Connec
                                                                       std::string_view bundle,
                                                                       InstallClock::time_point now) {
   return install_catalog<ScreenProtectorCatalog>(connection, bundle, now, read_screen_protector_catalog_status);
+}
+
+Result<CaseCatalogStatus> import_case_catalog(const db::Database& db, std::string_view bundle,
+                                              InstallClock::time_point now) {
+  return import_catalog(db, bundle, now, ensure_case_catalog_schema, install_case_catalog);
+}
+
+Result<PartCatalogStatus> import_battery_catalog(const db::Database& db, std::string_view bundle,
+                                                 InstallClock::time_point now) {
+  return import_catalog(db, bundle, now, ensure_battery_catalog_schema, install_battery_catalog);
+}
+
+Result<PartCatalogStatus> import_display_catalog(const db::Database& db, std::string_view bundle,
+                                                 InstallClock::time_point now) {
+  return import_catalog(db, bundle, now, ensure_display_catalog_schema, install_display_catalog);
+}
+
+Result<PartCatalogStatus> import_charging_catalog(const db::Database& db, std::string_view bundle,
+                                                  InstallClock::time_point now) {
+  return import_catalog(db, bundle, now, ensure_charging_catalog_schema, install_charging_catalog);
+}
+
+Result<ScreenProtectorCatalogStatus> import_screen_protector_catalog(const db::Database& db,
+                                                                     std::string_view bundle,
+                                                                     InstallClock::time_point now) {
+  return import_catalog(db, bundle, now, ensure_screen_protector_catalog_schema, install_screen_protector_catalog);
 }
 
 }  // namespace pos::catalogs

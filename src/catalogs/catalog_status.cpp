@@ -48,4 +48,29 @@ Result<ScreenProtectorCatalogStatus> read_screen_protector_catalog_status(db::Co
   return read_status<ScreenProtectorCatalog>(connection);
 }
 
+Result<CaseCatalogStatus> case_catalog_status_body(const db::Database& db) {
+  auto held = TRY(db.conn());
+  return read_case_catalog_status(*held);
+}
+
+Result<PartCatalogStatus> battery_catalog_status_body(const db::Database& db) {
+  auto held = TRY(db.conn());
+  return read_battery_catalog_status(*held);
+}
+
+Result<PartCatalogStatus> display_catalog_status_body(const db::Database& db) {
+  auto held = TRY(db.conn());
+  return read_display_catalog_status(*held);
+}
+
+Result<PartCatalogStatus> charging_catalog_status_body(const db::Database& db) {
+  auto held = TRY(db.conn());
+  return read_charging_catalog_status(*held);
+}
+
+Result<ScreenProtectorCatalogStatus> screen_protector_catalog_status_body(const db::Database& db) {
+  auto held = TRY(db.conn());
+  return read_screen_protector_catalog_status(*held);
+}
+
 }  // namespace pos::catalogs

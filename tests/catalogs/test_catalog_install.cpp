@@ -89,7 +89,7 @@ TEST_F(CatalogInstall, AnOlderPackageIsRefusedAndTheInstalledOneKept) {
 
   auto refused = install_case(case_package("2026-01-10", {"shell:old"}), kLaterInstall);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message, "Catalog 2026-01-10 is older than installed catalog 2026-02-01");
+  EXPECT_EQ(refused.error().message, "Invalid parameter name: Catalog 2026-01-10 is older than installed catalog 2026-02-01");
   EXPECT_EQ(refused.error().kind, ErrorKind::InvalidInput);
   EXPECT_EQ(case_catalog_rows(), before);
 }
@@ -104,12 +104,12 @@ TEST_F(CatalogInstall, AnUnreadablePackageIsRefusedWithTheReadersTextAndPosition
   };
   const Case cases[] = {
       {R"({"schema_version":1,"provider":"bundled","catalog_version":"2026-02-01","built_at":"x","case_types":[]})",
-       "Invalid catalog package: missing field `groups` at line 1 column 103"},
-      {"{\"schema_version\":1,\r\n\"schema_version\":1}", "Invalid catalog package: duplicate field `schema_version` at line 2 column 16"},
-      {R"({"schema_version":"1"})", "Invalid catalog package: invalid type: string \"1\", expected i64 at line 1 column 21"},
-      {R"({"schema_version":1.0})", "Invalid catalog package: invalid type: floating point `1.0`, expected i64 at line 1 column 21"},
-      {case_package("2026-02-01", {"shell:b"}) + "x", "Invalid catalog package: trailing characters at line 2 column 1"},
-      {"\xEF\xBB\xBF" + case_package("2026-02-01", {"shell:b"}), "Invalid catalog package: expected value at line 1 column 1"},
+       "Invalid parameter name: Invalid catalog package: missing field `groups` at line 1 column 103"},
+      {"{\"schema_version\":1,\r\n\"schema_version\":1}", "Invalid parameter name: Invalid catalog package: duplicate field `schema_version` at line 2 column 16"},
+      {R"({"schema_version":"1"})", "Invalid parameter name: Invalid catalog package: invalid type: string \"1\", expected i64 at line 1 column 21"},
+      {R"({"schema_version":1.0})", "Invalid parameter name: Invalid catalog package: invalid type: floating point `1.0`, expected i64 at line 1 column 21"},
+      {case_package("2026-02-01", {"shell:b"}) + "x", "Invalid parameter name: Invalid catalog package: trailing characters at line 2 column 1"},
+      {"\xEF\xBB\xBF" + case_package("2026-02-01", {"shell:b"}), "Invalid parameter name: Invalid catalog package: expected value at line 1 column 1"},
   };
   for (const Case& c : cases) {
     auto refused = install_case(c.package, kLaterInstall);
@@ -127,7 +127,7 @@ TEST_F(CatalogInstall, PackagesOverFiveMebibytesAreRefusedBeforeReading) {
 
   auto refused = install_case(at_limit + " ", kLaterInstall);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message, "Catalog package exceeds the 5 MB safety limit");
+  EXPECT_EQ(refused.error().message, "Invalid parameter name: Catalog package exceeds the 5 MB safety limit");
   EXPECT_EQ(installed->installed_at, text("SELECT installed_at FROM case_catalog_meta"));
 }
 
