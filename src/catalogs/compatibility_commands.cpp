@@ -3,6 +3,9 @@
 
 namespace pos::catalogs {
 
-void register_compatibility_commands(commands::CommandTable& /*table*/) {}
+void register_compatibility_commands(commands::CommandTable& table) {
+  register_catalog_import_commands(table);
+  register_catalog_status_commands(table);
+}
 
 }  // namespace pos::catalogs
