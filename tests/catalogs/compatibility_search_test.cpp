@@ -106,6 +106,15 @@ TEST_F(CompatibilitySearchTest, EqualRanksSortByBytesOfLabelThenModels) {
   std::string order;
   for (const auto& m : result->matches) order += m.group_id;
   EXPECT_EQ(order, "bdac");
+
+  // A row that cannot be read as text fails the whole search, no partial answer.
+  {
+    auto g = guard();
+    exec(*g, "UPDATE case_compatibility_groups SET case_ref = x'00' WHERE group_id = 'c'");
+  }
+  auto broken = search_case_compatibility(database(), "A12", std::nullopt, std::nullopt);
+  ASSERT_FALSE(broken);
+  EXPECT_FALSE(broken.error().message.empty());
 }
 
 TEST_F(CompatibilitySearchTest, BatteryResultJsonAndFilters) {
@@ -147,6 +156,16 @@ TEST_F(CompatibilitySearchTest, BatteryResultJsonAndFilters) {
     EXPECT_EQ(found->total_matches, f.total) << f.type.value_or("-") << "/" << f.brand.value_or("-");
     EXPECT_EQ(found->catalog.part_types.size(), 2u);
   }
+
+  // A voltage that is not finite is written as null.
+  {
+    auto g = guard();
+    exec(*g, "UPDATE battery_compatibility_groups SET nominal_voltage = 9e999 WHERE group_id = 'b:3'");
+  }
+  auto infinite = search_battery_compatibility(database(), "BLP-1", std::nullopt, std::nullopt);
+  ASSERT_TRUE(infinite) << infinite.error().message;
+  ASSERT_EQ(infinite->total_matches, 1);
+  EXPECT_NE(json::to_text(infinite->matches[0]).find(R"("nominal_voltage":null,"cell_count":2)"), std::string::npos);
 
   // A brand alone asks for all its groups.
   auto all_samsung = search_battery_compatibility(database(), "Samsung", std::nullopt, "Samsung");
