@@ -11,13 +11,16 @@
 
 #include "catalog_commands_test_support.hpp"
 #include "catalog_fixtures.hpp"
+#include "catalogs/catalog_install.hpp"
 #include "json/value.hpp"
 
 namespace pos::test {
 namespace {
 
 using json::Value;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 void set(Value& object, const char* key, Value value) { object.as_object().set(key, std::move(value)); }
@@ -186,6 +189,75 @@ TEST_F(CatalogCommandGuards, ReadersNeedOneOfTheTwoKeys) {
                        "AND details LIKE '%screen_protector_compatibility OR phone_register%'"),
             1);
   EXPECT_EQ(denied_rows(), 1);
+}
+
+}  // namespace
+}  // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+class CatalogSearchCommands : public CatalogCommandsTest {
+ protected:
+  void SetUp() override {
+    CatalogCommandsTest::SetUp();
+    sign_in("tech", "technician");
+    auto g = guard();
+    auto installed = catalogs::install_case_catalog(*g, case_package("2099-02-01", {"shell:a"}));
+    ASSERT_TRUE(installed) << installed.error().message;
+  }
+};
+
+TEST_F(CatalogSearchCommands, SearchesAnswerTheResultWithTheCatalogueStatus) {
+  const std::string status = call_text("case_catalog_status");
+  const std::string found = call_text("case_compatibility_search", R"({"query":"SAM A12"})");
+  EXPECT_THAT(found, StartsWith(R"({"query":"SAM A12","normalized_query":)"));
+  EXPECT_THAT(found, HasSubstr(R"("total_matches":1,"matches":[{)"));
+  EXPECT_THAT(found, EndsWith(R"(,"catalog":)" + status + "}"));
+
+  // Null filters are no filters; keys of other catalogues and unknown keys are ignored.
+  for (const char* body : {R"({"query":"SAM A12","caseType":null,"brand":null})",
+                           R"({"query":"SAM A12","partType":"nothing","lineId":"x","extra":1})"}) {
+    EXPECT_EQ(call_text("case_compatibility_search", body), found) << body;
+  }
+  EXPECT_THAT(call_text("case_compatibility_search", R"({"query":"SAM A12","caseType":"clear"})"),
+              HasSubstr(R"("total_matches":0,"matches":[])"));
+
+  EXPECT_EQ(call_text("case_compatibility_search", R"({"query":"  "})"),
+            "ERR: Invalid parameter name: Enter a model name between 1 and 80 characters");
+}
+
+TEST_F(CatalogSearchCommands, MalformedCallsAreRefusedBeforeTheGuard) {
+  session_.clear();
+  for (const char* body : {R"({})", R"({"query":12})", R"({"query":"A12","brand":5})", R"({"query":"A12","caseType":[]})"}) {
+    const std::string answer = call_text("case_compatibility_search", body);
+    EXPECT_THAT(answer, StartsWith("ERR: ")) << body;
+    EXPECT_THAT(answer, Not(HasSubstr("Authentication required"))) << body;
+  }
+  EXPECT_EQ(call_text("case_compatibility_search", R"({"query":"A12"})"), "ERR: Authentication required");
+
+  sign_in("till", "cashier");
+  EXPECT_EQ(call_text("battery_compatibility_search", R"({"brand":"Samsung"})").find("ERR: Permission denied"),
+            std::string::npos);
+  EXPECT_EQ(denied_rows(), 0);
+  EXPECT_EQ(call_text("battery_compatibility_search", R"({"query":"A50"})"), "ERR: Permission denied");
+  EXPECT_EQ(denied_rows(), 1);
+}
+
+TEST_F(CatalogSearchCommands, PhoneRegisterSearchesEveryCatalogue) {
+  const auto clerk = sign_in("clerk", "cashier");
+  set_override(clerk.id, "phone_register", true);
+  for (const char* command : {"case_compatibility_search", "battery_compatibility_search",
+                              "display_compatibility_search", "charging_compatibility_search",
+                              "screen_protector_compatibility_search"}) {
+    EXPECT_THAT(call_text(command, R"({"query":"Galaxy A52"})"), StartsWith(R"({"query":"Galaxy A52",)")) << command;
+  }
+  EXPECT_EQ(denied_rows(), 0);
 }
 
 }  // namespace
