@@ -100,18 +100,25 @@ std::string strip_brand_prefix(std::string_view key, std::string_view brand, Com
   return std::string(key);
 }
 
-std::vector<ModelEntry> model_entries(std::string_view models_text, std::string_view brand,
-                                      CompatibilityCatalog catalog) {
-  std::vector<ModelEntry> entries;
+std::vector<ModelEntryView> model_entry_views(std::string_view models_text, std::string_view brand,
+                                              CompatibilityCatalog catalog) {
+  std::vector<ModelEntryView> entries;
   std::size_t start = 0;
   while (start <= models_text.size()) {
     std::size_t end = models_text.find_first_of(",/;=", start);
     if (end == std::string_view::npos) end = models_text.size();
     const std::string_view piece = db::trim_unicode(models_text.substr(start, end - start));
-    if (!piece.empty()) {
-      entries.push_back(ModelEntry{std::string(piece), strip_brand_prefix(letter_digit_key(piece), brand, catalog)});
-    }
+    if (!piece.empty()) entries.push_back(ModelEntryView{piece, strip_brand_prefix(letter_digit_key(piece), brand, catalog)});
     start = end + 1;
+  }
+  return entries;
+}
+
+std::vector<ModelEntry> model_entries(std::string_view models_text, std::string_view brand,
+                                      CompatibilityCatalog catalog) {
+  std::vector<ModelEntry> entries;
+  for (ModelEntryView& view : model_entry_views(models_text, brand, catalog)) {
+    entries.push_back(ModelEntry{std::string(view.display_text), std::move(view.model_key)});
   }
   return entries;
 }

@@ -38,4 +38,13 @@ struct ModelEntry {
 std::vector<ModelEntry> model_entries(std::string_view models_text, std::string_view brand,
                                       CompatibilityCatalog catalog);
 
+// The same entries with their display texts left inside `models_text`, for
+// the scorers, which copy only the one that matched.
+struct ModelEntryView {
+  std::string_view display_text;
+  std::string model_key;
+};
+std::vector<ModelEntryView> model_entry_views(std::string_view models_text, std::string_view brand,
+                                              CompatibilityCatalog catalog);
+
 }  // namespace pos::catalogs

@@ -52,20 +52,20 @@ std::optional<ModelScore> score_group(CompatibilityCatalog catalog, std::string_
   if (search_key.empty()) return ModelScore{3, std::nullopt};
   if (names_group_brand(catalog, search_key, brand)) return ModelScore{3, std::nullopt};
 
-  const auto entries = model_entries(models_text, brand, catalog);
-  for (const ModelEntry& entry : entries) {
-    if (entry.model_key == search_key) return ModelScore{0, entry.display_text};
+  const auto entries = model_entry_views(models_text, brand, catalog);
+  for (const ModelEntryView& entry : entries) {
+    if (entry.model_key == search_key) return ModelScore{0, std::string(entry.display_text)};
   }
-  for (const ModelEntry& entry : entries) {
-    if (entry.model_key.starts_with(search_key)) return ModelScore{1, entry.display_text};
+  for (const ModelEntryView& entry : entries) {
+    if (entry.model_key.starts_with(search_key)) return ModelScore{1, std::string(entry.display_text)};
   }
   if (whole_list_partial(catalog)) {
     if (contains(letter_digit_key(models_text), search_key)) return ModelScore{2, std::nullopt};
     return std::nullopt;
   }
-  for (const ModelEntry& entry : entries) {
+  for (const ModelEntryView& entry : entries) {
     if (!entry.model_key.empty() && (contains(entry.model_key, search_key) || contains(search_key, entry.model_key))) {
-      return ModelScore{2, entry.display_text};
+      return ModelScore{2, std::string(entry.display_text)};
     }
   }
   return std::nullopt;
