@@ -42,7 +42,7 @@ ItemLine line_of(const AddOrderItemInput& item) {
   line.tax_cents = item.tax_cents.value_or(0);
   line.service_charge_cents = item.service_charge_cents.value_or(0);
   line.total_cents =
-      cents_add(cents_add(cents_sub(cents_mul(line.quantity, item.unit_price_cents), line.discount_cents),
+      saturating_add(saturating_add(saturating_sub(saturating_mul(line.quantity, item.unit_price_cents), line.discount_cents),
                           line.tax_cents),
                 line.service_charge_cents);
   line.course = item.course.value_or(0) >= 1 ? *item.course : 0;
@@ -95,12 +95,12 @@ Result<std::vector<RestaurantOrderItem>> add_order_items(db::Connection& c, cons
          line.course, item.station, item.seat_number});
     if (!inserted) return std::unexpected(restaurant_error("item insert failed: ", inserted.error()));
     item_ids.push_back(db::last_insert_rowid(c));
-    subtotal = cents_add(subtotal, line.total_cents);
+    subtotal = saturating_add(subtotal, line.total_cents);
     any_immediate = any_immediate || line.immediate;
   }
 
   const std::int64_t total =
-      cents_sub(cents_add(cents_add(subtotal, money.tax_cents), money.service_charge_cents), money.discount_cents);
+      saturating_sub(saturating_add(saturating_add(subtotal, money.tax_cents), money.service_charge_cents), money.discount_cents);
   // The balance decides what the till asks for: a paid sum that cannot be
   // read fails the addition rather than asking for the whole total again.
   auto paid = sum_order_payments(c, order_id);

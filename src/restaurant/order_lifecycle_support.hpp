@@ -1,11 +1,12 @@
-// Small pieces the order operations share: payload values and money sums.
+// Small pieces the order operations share: payload values and money sums
+// (held at the 64-bit limits through base/saturating.hpp).
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 
+#include "base/saturating.hpp"
 #include "json/value.hpp"
 
 namespace pos::restaurant {
@@ -16,27 +17,9 @@ json::Value json_or_null(const std::optional<T>& value) {
   return value ? json::Value(*value) : json::Value();
 }
 
-// Cents sums and products that stop at the 64-bit limits instead of wrapping:
-// an absurd price or quantity gives an absurd but well-defined amount.
-inline std::int64_t cents_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (!__builtin_add_overflow(a, b, &out)) return out;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-inline std::int64_t cents_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (!__builtin_sub_overflow(a, b, &out)) return out;
-  return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-inline std::int64_t cents_mul(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (!__builtin_mul_overflow(a, b, &out)) return out;
-  return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-}
-
 // What is still due: total minus paid, never below 0.
 inline std::int64_t balance_due(std::int64_t total_cents, std::int64_t paid_cents) {
-  const std::int64_t balance = cents_sub(total_cents, paid_cents);
+  const std::int64_t balance = saturating_sub(total_cents, paid_cents);
   return balance > 0 ? balance : 0;
 }
 
@@ -44,7 +27,7 @@ inline std::int64_t balance_due(std::int64_t total_cents, std::int64_t paid_cent
 // nothing is paid, "partial" while something is still due, else "paid".
 inline std::string_view derived_payment_status(std::int64_t total_cents, std::int64_t paid_cents) {
   if (paid_cents <= 0) return "unpaid";
-  return cents_sub(total_cents, paid_cents) > 0 ? "partial" : "paid";
+  return saturating_sub(total_cents, paid_cents) > 0 ? "partial" : "paid";
 }
 
 // The statuses that follow the money when a total changes; "void" and

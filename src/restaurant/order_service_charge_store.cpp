@@ -40,8 +40,8 @@ Result<RestaurantOrder> update_service_charge(db::Connection& c, const ActingUse
   if (!*stored) return fail("order_not_found");
   const ChargeBase& base = **stored;
 
-  const std::int64_t total = cents_add(
-      cents_add(cents_sub(base.subtotal_cents, base.discount_cents), base.tax_cents), service_charge_cents);
+  const std::int64_t total = saturating_add(
+      saturating_add(saturating_sub(base.subtotal_cents, base.discount_cents), base.tax_cents), service_charge_cents);
   // An unreadable paid sum would put the whole total back on the bill.
   auto paid = sum_order_payments(c, order_id);
   if (!paid) return std::unexpected(restaurant_error("paid sum failed: ", paid.error()));

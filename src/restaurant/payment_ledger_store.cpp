@@ -9,6 +9,7 @@
 #include "json/value.hpp"
 #include "restaurant/order_event_log.hpp"
 #include "restaurant/order_payment_status.hpp"
+#include "base/saturating.hpp"
 #include "restaurant/restaurant_rows.hpp"
 
 namespace pos::restaurant {
@@ -24,13 +25,6 @@ Error prefixed(std::string_view prefix, const Error& cause) { return restaurant_
 std::optional<std::int64_t> negated(std::int64_t value) {
   if (value == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
   return -value;
-}
-
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out))
-    return b > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  return out;
 }
 
 // The order as a money write sees it at its start.

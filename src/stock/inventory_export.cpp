@@ -1,10 +1,10 @@
 #include "stock/inventory_export.hpp"
 
 #include <array>
-#include <limits>
 #include <vector>
 
 #include "backup/export_path.hpp"
+#include "base/saturating.hpp"
 #include "backup/xlsx_workbook.hpp"
 #include "catalog/product_store.hpp"
 #include "db/value_helpers.hpp"
@@ -44,12 +44,6 @@ InventoryFormats add_formats(lxw_workbook* workbook) {
   return f;
 }
 
-std::int64_t saturating_product(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (!__builtin_mul_overflow(a, b, &out)) return out;
-  return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-}
-
 double money(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
 Result<void> write_sheet(lxw_workbook* workbook, const std::vector<catalog::Product>& products) {
@@ -75,8 +69,8 @@ Result<void> write_sheet(lxw_workbook* workbook, const std::vector<catalog::Prod
     TRY(xlsx_check(worksheet_write_number(sheet, row, 3, static_cast<double>(stock), stock_format)));
     TRY(xlsx_check(worksheet_write_number(sheet, row, 4, money(price_cents), f.money)));
     TRY(xlsx_check(worksheet_write_number(sheet, row, 5, money(cost_cents), f.money)));
-    TRY(xlsx_check(worksheet_write_number(sheet, row, 6, money(saturating_product(stock, price_cents)), f.money)));
-    TRY(xlsx_check(worksheet_write_number(sheet, row, 7, money(saturating_product(cost_cents, stock)), f.money)));
+    TRY(xlsx_check(worksheet_write_number(sheet, row, 6, money(saturating_mul(stock, price_cents)), f.money)));
+    TRY(xlsx_check(worksheet_write_number(sheet, row, 7, money(saturating_mul(cost_cents, stock)), f.money)));
     ++row;
   }
   return {};
