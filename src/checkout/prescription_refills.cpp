@@ -2,7 +2,6 @@
 // prescription, inside the sale's transaction, so two sales cannot both use
 // the last refill.
 #include <cfloat>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "checkout/pharmacy_stages.hpp"
 #include "db/db_error.hpp"
 #include "db/statement.hpp"
+#include "pharmacy/prescription_refill.hpp"
 
 namespace pos::checkout {
 namespace {
@@ -40,29 +40,6 @@ Result<PrescriptionRow> read_prescription(const db::Row& row) {
   return p;
 }
 
-// A calendar date written exactly "%Y-%m-%d"; none when it does not read.
-std::optional<std::chrono::year_month_day> parse_date(std::string_view text) {
-  auto number = [&](std::size_t& at, std::size_t min_digits, std::size_t max_digits) -> std::optional<int> {
-    std::size_t start = at;
-    int value = 0;
-    while (at < text.size() && at - start < max_digits && text[at] >= '0' && text[at] <= '9')
-      value = value * 10 + (text[at++] - '0');
-    if (at - start < min_digits) return std::nullopt;
-    return value;
-  };
-  std::size_t at = 0;
-  auto year = number(at, 1, 4);
-  if (!year || at >= text.size() || text[at++] != '-') return std::nullopt;
-  auto month = number(at, 1, 2);
-  if (!month || at >= text.size() || text[at++] != '-') return std::nullopt;
-  auto day = number(at, 1, 2);
-  if (!day || at != text.size()) return std::nullopt;
-  std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
-                                   std::chrono::day(static_cast<unsigned>(*day))};
-  if (!date.ok()) return std::nullopt;
-  return date;
-}
-
 std::int32_t clamp_to_int32(double value) {
   if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
     return std::numeric_limits<std::int32_t>::max();
@@ -79,7 +56,7 @@ Result<void> apply_prescription_refills(db::Connection& connection, const SaleRe
                                         const ProductClasses& classes, std::string_view today) {
   if (!request.prescription_refills || request.prescription_refills->empty()) return {};
   const std::string updated_at = rfc3339_utc_now();
-  const auto today_date = parse_date(today);
+  const auto today_date = pharmacy::parse_rx_date(today);
   std::map<std::string, std::int64_t> refilled;
 
   for (const PrescriptionRefillEntry& refill : *request.prescription_refills) {
@@ -115,7 +92,7 @@ Result<void> apply_prescription_refills(db::Connection& connection, const SaleRe
     if (rx.status == "expired") return refuse_input("Prescription is expired");
     if (rx.status == "exhausted" || rx.status == "cancelled") return refuse_input("Prescription is " + rx.status);
     if (rx.expiry_date && today_date) {
-      if (auto expiry = parse_date(*rx.expiry_date); expiry && std::chrono::sys_days(*expiry) < std::chrono::sys_days(*today_date))
+      if (auto expiry = pharmacy::parse_rx_date(*rx.expiry_date); expiry && std::chrono::sys_days(*expiry) < std::chrono::sys_days(*today_date))
         return refuse_input("Prescription has expired");
     }
 
