@@ -8,7 +8,8 @@
 namespace pos::accounts {
 
 // "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+hh:mm|-hh:mm)"; a blank or a lower-case
-// "t" may stand for the "T", and "z" for "Z". None for anything else.
+// "t" may stand for the "T", and "z" for "Z". None for anything else: the
+// system's one reader (base/time_text.hpp) without its failure message.
 std::optional<std::chrono::system_clock::time_point> parse_rfc3339(std::string_view text);
 
 // Whole seconds from `now` until `until`, rounded toward zero; 0 when past.

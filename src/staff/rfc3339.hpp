@@ -9,19 +9,14 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "base/time_text.hpp"
 
 namespace pos::staff {
 
 using Instant = std::chrono::system_clock::time_point;
 
-// Reads "YYYY-MM-DD(T|t| )HH:MM:SS[.fraction](Z|z|+hh:mm|-hh:mm)" as an instant.
-// Fraction digits beyond nanoseconds are read and dropped. A failure carries one
-// of four messages: "input contains invalid characters" (a character that
-// cannot stand where it stands), "premature end of input" (the text stops
-// early), "trailing input" (characters after a complete date-time) and "input
-// is out of range" (a field beyond its bounds, a day the month does not have,
-// a leap second, or an instant outside what the clock can represent).
-Result<Instant> parse_rfc3339(std::string_view text);
+// The one RFC 3339 reader of the system, with its four failure messages.
+using pos::parse_rfc3339;
 
 // The database's own date-time form "YYYY-MM-DD HH:MM:SS", taken as UTC; none
 // for anything else.
