@@ -1,6 +1,7 @@
 #include "phone/legacy_json.hpp"
 
 #include "base/crypto_text.hpp"
+#include "base/time_text.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -185,29 +186,7 @@ std::string legacy_record_id(std::string_view prefix, const json::Value& record,
   return fmt::format("{}_legacy_{}", prefix, hash.substr(0, 24));
 }
 
-std::string utc_now_rfc3339() {
-  auto now = std::chrono::system_clock::now();
-  auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-  std::int64_t seconds = since / 1'000'000'000;
-  std::int64_t nanos = since % 1'000'000'000;
-  if (nanos < 0) {
-    nanos += 1'000'000'000;
-    seconds -= 1;
-  }
-  auto day_point = std::chrono::sys_days(std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
-  std::chrono::year_month_day date(day_point);
-  std::int64_t in_day = seconds - std::chrono::duration_cast<std::chrono::seconds>(day_point.time_since_epoch()).count();
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
-                                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                                in_day / 3600, (in_day / 60) % 60, in_day % 60);
-  if (nanos != 0) {
-    if (nanos % 1'000'000 == 0) out += fmt::format(".{:03}", nanos / 1'000'000);
-    else if (nanos % 1'000 == 0) out += fmt::format(".{:06}", nanos / 1'000);
-    else out += fmt::format(".{:09}", nanos);
-  }
-  out += "+00:00";
-  return out;
-}
+std::string utc_now_rfc3339() { return rfc3339_utc_now(); }
 
 std::string new_prefixed_hex_id(std::string_view prefix) {
   thread_local std::mt19937_64 generator{std::random_device{}()};
