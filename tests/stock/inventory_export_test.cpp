@@ -152,10 +152,10 @@ TEST_F(InventoryExport, RefusesWithoutWritingAndReplacesAnEarlierFileWithFreshSa
   ASSERT_EQ(export_as("stock.enc", "pw").front(), '"');
   const auto second = file_bytes("stock.enc");
   EXPECT_EQ(std::distance(fs::directory_iterator(exports()), fs::directory_iterator()), 1);
-  ASSERT_EQ(first.size(), second.size());
   EXPECT_NE(first, second);
-  // Both open under the passphrase as workbooks. Their plain bytes are not
-  // compared: a workbook carries the second it was written in.
+  // Both open under the passphrase as workbooks. Neither their plain bytes
+  // nor their sizes are compared: a workbook carries the second it was
+  // written in, which also changes how well it compresses.
   for (const auto* file : {&first, &second}) {
     const auto plain = backup::decrypt_export(*file, "pw");
     ASSERT_TRUE(plain) << plain.error().message;
