@@ -41,6 +41,10 @@
 #include "restaurant/restaurant_commands.hpp"
 #include "sales/sales_commands.hpp"
 #include "staff/staff_commands.hpp"
+#include "phone/deals/phone_deal_commands.hpp"
+#include "phone/shop/phone_shop_commands.hpp"
+#include "rentals/rentals_commands.hpp"
+#include "commercial/commercial_commands.hpp"
 #include "stock/stock_commands.hpp"
 
 namespace pos::app {
@@ -95,6 +99,10 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   phone::register_phone_commands(table);
   electronics::register_electronics_commands(table);
   catalogs::register_compatibility_commands(table);
+  phone::register_phone_deal_commands(table);
+  phone::register_phone_shop_commands(table);
+  rentals::register_rentals_commands(table);
+  commercial::register_commercial_commands(table);
   return table;
 }
 

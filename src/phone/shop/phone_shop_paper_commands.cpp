@@ -1,0 +1,7 @@
+#include "phone/shop/phone_shop_commands.hpp"
+
+namespace pos::phone {
+
+void register_phone_shop_paper_commands(commands::CommandTable& table) { (void)table; }
+
+}  // namespace pos::phone
