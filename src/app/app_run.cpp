@@ -45,6 +45,7 @@
 #include "phone/shop/phone_shop_commands.hpp"
 #include "rentals/rentals_commands.hpp"
 #include "commercial/commercial_commands.hpp"
+#include "education/education_commands.hpp"
 #include "stock/stock_commands.hpp"
 
 namespace pos::app {
@@ -103,6 +104,7 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   phone::register_phone_shop_commands(table);
   rentals::register_rentals_commands(table);
   commercial::register_commercial_commands(table);
+  education::register_education_commands(table);
   return table;
 }
 

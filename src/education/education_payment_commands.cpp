@@ -1,0 +1,7 @@
+#include "education/education_commands.hpp"
+
+namespace pos::education {
+
+void register_education_payment_commands(commands::CommandTable& table) { (void)table; }
+
+}  // namespace pos::education
