@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/app_data_base.hpp"
+
 namespace pos::app {
 
 inline constexpr const char* kProductFolder = "Brantel";
 
-// $XDG_DATA_HOME, else ~/.local/share; none when neither can be known.
-std::optional<std::filesystem::path> roaming_app_data_base();
-// $XDG_STATE_HOME, else ~/.local/state; none when neither can be known.
-std::optional<std::filesystem::path> local_app_data_base();
+using pos::local_app_data_base;
+using pos::roaming_app_data_base;
 
 // The data folder: "Brantel" under the roaming base, or under "." when the
 // base is unknown. Holds the database, "config.json", "debug.log", "shell.json".

@@ -141,17 +141,7 @@ Result<fs::path> resolve_export_path(std::string_view name, std::string_view ext
   return resolve_export_path(system_known_folders(), name, extension);
 }
 
-std::string export_path_text(const fs::path& path) {
-  const std::string& raw = path.native();
-  if (!db::utf8_error(raw)) return raw;
-  std::string text;
-  for (std::size_t at = 0; at < raw.size();) {
-    const auto c = db::decode_utf8_char(raw, at);
-    text += c.valid ? raw.substr(at, c.length) : std::string("\xEF\xBF\xBD");
-    at += c.length;
-  }
-  return text;
-}
+std::string export_path_text(const fs::path& path) { return db::utf8_lossy(path.native()); }
 
 Result<void> write_export_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   const auto os_error = [](int code) { return fail(std::error_code(code, std::system_category()).message(), ErrorKind::Io); };

@@ -60,4 +60,19 @@ std::optional<std::string> utf8_error(std::string_view text) {
   return std::nullopt;
 }
 
+std::string utf8_lossy(std::string_view bytes) {
+  if (!utf8_error(bytes)) return std::string(bytes);
+  std::string text;
+  text.reserve(bytes.size() + 8);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto c = decode_utf8_char(bytes, at);
+    if (c.valid)
+      text.append(bytes.substr(at, c.length));
+    else
+      text += "\xEF\xBF\xBD";
+    at += c.length;
+  }
+  return text;
+}
+
 }  // namespace pos::db

@@ -21,4 +21,8 @@ Utf8Char decode_utf8_char(std::string_view text, std::size_t at);
 // index {i}" or "incomplete utf-8 byte sequence from index {i}"), or none.
 std::optional<std::string> utf8_error(std::string_view text);
 
+// `bytes` as UTF-8 text, every byte that is not part of a valid sequence
+// replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
 }  // namespace pos::db
