@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <openssl/evp.h>
-
 #include "db/value_helpers.hpp"
 
 namespace pos::catalog {
@@ -14,15 +12,6 @@ bool is_visible_ascii(std::string_view text) {
 }
 
 }  // namespace
-
-std::string base64_encode(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(std::max(written, 0)));
-  return out;
-}
 
 std::string sniff_image_mime(std::string_view body, const std::optional<std::string>& declared_type) {
   if (body.starts_with("\xFF\xD8\xFF")) return "image/jpeg";

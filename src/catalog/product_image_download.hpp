@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/base64.hpp"
 #include "catalog/barcode_lookup_client.hpp"
 
 namespace pos::catalog {
@@ -29,7 +30,6 @@ std::optional<std::string> fetch_image_as_data_url(std::string_view url, const P
 // three, else "image/jpeg".
 std::string sniff_image_mime(std::string_view body, const std::optional<std::string>& declared_type);
 
-// Standard base64 with padding, no line breaks.
-std::string base64_encode(std::string_view bytes);
+using pos::base64_encode;
 
 }  // namespace pos::catalog

@@ -1,17 +1,10 @@
-// Strict decoding of standard Base64 (RFC 4648, section 4): the "+/"
-// alphabet, canonical "=" padding to a multiple of four characters, no white
-// space and no stray bits in the last character. Anything else is refused with
-// a short description of the first fault, so that data which would decode
-// differently elsewhere never reaches a file.
+// Strict Base64 decoding, shared with the rest of the program.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "base/result.hpp"
+#include "base/base64.hpp"
 
 namespace pos::stock {
 
-Result<std::string> base64_decode_strict(std::string_view text);
+using pos::base64_decode_strict;
 
 }  // namespace pos::stock

@@ -1,9 +1,13 @@
-#include "stock/base64_decode.hpp"
+#include "base/base64.hpp"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
 
 #include <array>
 #include <cstdint>
 
-namespace pos::stock {
+namespace pos {
 namespace {
 
 constexpr std::uint8_t kInvalid = 0xFF;
@@ -58,4 +62,13 @@ Result<std::string> base64_decode_strict(std::string_view text) {
   return out;
 }
 
-}  // namespace pos::stock
+std::string base64_encode(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(std::max(written, 0)));
+  return out;
+}
+
+}  // namespace pos
