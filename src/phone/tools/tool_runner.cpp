@@ -147,6 +147,12 @@ Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::
   return ToolOutput{std::move(out.bytes), std::move(err.bytes), static_cast<std::uint32_t>(exit_code)};
 }
 
+std::string start_failure_text(std::string_view runner_error) {
+  constexpr std::string_view kPrefix = "Failed to spawn process: ";
+  if (runner_error.starts_with(kPrefix)) runner_error.remove_prefix(kPrefix.size());
+  return std::string(runner_error);
+}
+
 std::string tool_text(std::string_view bytes) {
   const auto text = db::utf8_lossy(bytes);
   return std::string(db::trim_unicode(text));

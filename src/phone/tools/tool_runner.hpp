@@ -39,6 +39,10 @@ inline constexpr std::size_t kToolOutputCap = 8u << 20;
 // exceeded 8 MiB".
 Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::milliseconds limit);
 
+// The system's own text of a runner failure: a start failure without the
+// runner's "Failed to spawn process: " in front; any other text unchanged.
+std::string start_failure_text(std::string_view runner_error);
+
 // Bytes as UTF-8 text (invalid bytes become U+FFFD), trimmed of Unicode white
 // space at both ends.
 std::string tool_text(std::string_view bytes);
