@@ -46,6 +46,7 @@
 #include "rentals/rentals_commands.hpp"
 #include "commercial/commercial_commands.hpp"
 #include "education/education_commands.hpp"
+#include "phone/tools/phone_tool_commands.hpp"
 #include "stock/stock_commands.hpp"
 
 namespace pos::app {
@@ -105,6 +106,7 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   rentals::register_rentals_commands(table);
   commercial::register_commercial_commands(table);
   education::register_education_commands(table);
+  phone::register_phone_tool_commands(table);
   return table;
 }
 

@@ -21,6 +21,8 @@ constexpr KeyPermission kExactKeys[] = {
     {"updater_auto_check", "settings.manage"},
     {"updater_last_check", "settings.manage"},
     {"mcp_bridge_enabled", "settings.manage"},
+    {"phone_tools_adb_sources", "settings.manage"},
+    {"phone_tools_idevice_sources", "settings.manage"},
     {"currency_code", "settings.general"},
     {"notification_sound", "settings.general"},
     {"low_stock_notifications", "settings.general"},

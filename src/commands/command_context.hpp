@@ -18,6 +18,7 @@
 #include "commands/broadcast_channel.hpp"
 #include "commands/command_answer.hpp"
 #include "db/database.hpp"
+#include "commands/connected_devices.hpp"
 #include "json/args.hpp"
 
 namespace pos::commands {
@@ -75,6 +76,8 @@ struct AppServices {
   // The kitchen display page's access token (lower-case hex), made once at
   // start and shared with the kitchen display server.
   std::string kds_token;
+  // The devices connected to the scanner server.
+  std::shared_ptr<ConnectedDevices> connected_devices = std::make_shared<ConnectedDevices>();
 
   std::chrono::system_clock::time_point now() const {
     return clock ? clock() : std::chrono::system_clock::now();

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "db/value_helpers.hpp"
+
 namespace pos::phone {
 namespace {
 
@@ -27,7 +29,7 @@ void register_device_reader_commands(commands::CommandTable& table, std::shared_
   });
 
   table.add("phone_register_read_android", [reader](CommandContext& ctx) -> Result<CommandAnswer> {
-    auto serial = TRY(ctx.arg<std::string>("serial"));
+    auto serial = std::string(db::trim_unicode(TRY(ctx.arg<std::string>("serial"))));
     TRY(ctx.require_permission("phone_register"));
     if (!is_device_identifier(serial)) return fail("Invalid device serial");
     return ctx.answer_from_pool(
@@ -39,6 +41,7 @@ void register_device_reader_commands(commands::CommandTable& table, std::shared_
 
   table.add("phone_register_read_iphone", [reader](CommandContext& ctx) -> Result<CommandAnswer> {
     auto udid = TRY(ctx.arg<std::optional<std::string>>("udid"));
+    if (udid) udid = std::string(db::trim_unicode(*udid));
     TRY(ctx.require_permission("phone_register"));
     if (udid && !is_device_identifier(*udid)) return fail("Invalid device udid");
     return ctx.answer_from_pool(

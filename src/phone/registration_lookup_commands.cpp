@@ -12,6 +12,7 @@
 #include "phone/phone_commands.hpp"
 #include "phone/registration_lookup_store.hpp"
 #include "phone/seller_history_store.hpp"
+#include "phone/tools/system_device_reader.hpp"
 
 namespace pos::phone {
 namespace {
@@ -70,7 +71,7 @@ void register_registration_lookup_commands(commands::CommandTable& table) {
   register_theft_report_commands(table);
   register_price_history_commands(table);
   register_unlock_follow_up_commands(table);
-  register_device_reader_commands(table, unavailable_device_reader());
+  register_device_reader_commands(table, system_device_reader());
 }
 
 }  // namespace pos::phone

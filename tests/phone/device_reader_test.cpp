@@ -133,7 +133,7 @@ TEST_F(DeviceReads, ReadsPassTheIdentifierAndTheReaderAnswerUnchanged) {
 // option, or that carries anything but the characters of a serial, is refused
 // before any tool runs.
 TEST_F(DeviceReads, RefusesIdentifiersThatAreNotSerials) {
-  for (const auto* serial : {"", "-s", "--help", "R58M; reboot", "R58M 2", "R58M\\n", "$(id)", "\u00e9"}) {
+  for (const auto* serial : {"", "-s", "--help", "R58M; reboot", "R58M 2", "R58M\\nX", "$(id)", "\u00e9"}) {
     EXPECT_EQ(call_text("phone_register_read_android", std::string(R"({"serial":")") + serial + R"("})"),
               "ERR: Invalid device serial")
         << serial;
