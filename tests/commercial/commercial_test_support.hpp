@@ -31,6 +31,8 @@ class CommercialTest : public CommandsTest {
     ::tzset();
   }
 
+  // Argument builders and answer readers, also for helpers outside the fixture.
+ public:
   // One line as the page sends it.
   static json::Value line(const std::string& description, double quantity, double unit_price, std::int64_t vat_rate = 20,
                           double discount = 0, double total = 0, std::int64_t order = 0) {
@@ -85,11 +87,13 @@ class CommercialTest : public CommandsTest {
     return json::json_value_to_text(json::Value::object({{key, value}}));
   }
 
+ protected:
   std::string save_text(const json::Value& doc) { return call_text("save_commercial_document", body("document", doc)); }
 
   // Saves and answers the stored document; fails the test on a refusal.
   json::Value save(const json::Value& doc) { return parsed(save_text(doc)); }
 
+ public:
   static json::Value parsed(const std::string& text) {
     auto value = json::parse_json_value_text(text);
     EXPECT_TRUE(value) << text;
@@ -104,6 +108,7 @@ class CommercialTest : public CommandsTest {
     return json::json_value_to_text(*member);
   }
 
+ protected:
   std::string by_id(const std::string& command, const std::string& public_id, const std::string& extra = "") {
     return call_text(command, R"({"publicId":")" + public_id + "\"" + extra + "}");
   }
@@ -119,8 +124,10 @@ class CommercialTest : public CommandsTest {
                                                            {"notes", json::Value("")}})}})));
   }
 
+  // The dispatcher keeps its own copy of the services.
   void pin_clock(std::chrono::system_clock::time_point at) {
     services_.clock = [at] { return at; };
+    dispatcher_->services().clock = services_.clock;
   }
 
   std::optional<std::string> saved_zone_;

@@ -44,11 +44,11 @@ TEST_F(CommercialTest, NumbersCountPerKindAndLocalYearAndAreDrawnOnlyForNewDocum
   const auto documents = scalar_int("SELECT COUNT(*) FROM commercial_documents");
   EXPECT_EQ(save_text(document("quote")), "ERR: UNIQUE constraint failed: commercial_documents.document_number");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM commercial_documents"), documents);
-  EXPECT_EQ(scalar_int("SELECT next_number FROM commercial_document_sequences WHERE sequence_key = 'quote:2027'"), 2);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM commercial_document_sequences WHERE sequence_key = 'quote:2027'"), 0);
 }
 
 std::string issues_of(const json::Value& result) {
-  std::string out = str(result, "ok");
+  std::string out = CommercialTest::str(result, "ok");
   for (const auto& issue : result.get("issues")->as_array())
     out += " | " + CommercialTest::str(issue, "field") + " " + CommercialTest::str(issue, "code") + " " +
            CommercialTest::str(issue, "severity");
@@ -93,7 +93,7 @@ TEST_F(CommercialTest, ValidationReportsEveryFindingInOrderWithItsFieldPath) {
        "payments[0].amount payment_positive error | payments[0].payment_date payment_date_required error"},
       {"discount equal to the line", full_discount, "true | lines zero_total warning"},
       {"discount a cent over the line", over_discount,
-       "false | lines[0].discount_amount discount_exceeds_line error"},
+       "false | lines[0].discount_amount discount_exceeds_line error | lines zero_total warning"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(issues_of(parsed(call_text("validate_commercial_document", body("document", c.doc)))), c.expected)

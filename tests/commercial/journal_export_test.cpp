@@ -131,8 +131,9 @@ bool on_path(const std::string& program) {
   return false;
 }
 
-// One CSV row of the spreadsheet's output: commas, double-quoted cells.
-std::vector<std::string> csv_cells(const std::string& row) {
+// One row of the spreadsheet's text output: cells split at `separator`,
+// double-quoted cells unquoted.
+std::vector<std::string> csv_cells(const std::string& row, char separator) {
   std::vector<std::string> cells(1);
   bool quoted = false;
   for (std::size_t i = 0; i < row.size(); ++i) {
@@ -143,7 +144,7 @@ std::vector<std::string> csv_cells(const std::string& row) {
       else cells.back() += c;
     } else if (c == '"') {
       quoted = true;
-    } else if (c == ',') {
+    } else if (c == separator) {
       cells.emplace_back();
     } else {
       cells.back() += c;
@@ -165,12 +166,14 @@ TEST_F(JournalExportTest, TheFileOpensInASpreadsheetWithSixteenCellsARow) {
   seed_year();
   const auto text = export_year(2025);
   ASSERT_EQ(text.rfind("JournalCode", 0), 0u) << text;
-  const auto file = dir_.path() / "journal-2025.txt";
+  // The spreadsheet's text import is chosen by the file's extension.
+  const auto file = dir_.path() / "journal-2025.csv";
   std::ofstream(file, std::ios::binary) << text;
   const auto out_dir = dir_.path() / "converted";
   fs::create_directories(out_dir);
 
-  // Every column as text, so entry numbers keep their zeros and amounts their comma.
+  // Every column as text, so entry numbers keep their zeros and amounts their
+  // comma; the same options write the sheet back out, "|" between cells.
   std::string filter = "CSV:124,34,76,1,";
   for (int column = 1; column <= 16; ++column) filter += (column > 1 ? "/" : "") + std::to_string(column) + "/2";
   const int status = run_program({"timeout", "180", "soffice", "-env:UserInstallation=file://" +
@@ -191,7 +194,7 @@ TEST_F(JournalExportTest, TheFileOpensInASpreadsheetWithSixteenCellsARow) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto row = rows[i];
     if (!row.empty() && row.back() == '\r') row.pop_back();
-    const auto cells = csv_cells(row);
+    const auto cells = csv_cells(row, '|');
     const auto fields = split(lines[i], '|');
     ASSERT_EQ(fields.size(), 16u) << lines[i];
     EXPECT_EQ(cells, fields) << "row " << i;

@@ -65,7 +65,8 @@ TEST_F(CommercialTest, PartnersAreCheckedTrimmedListedAndTrashed) {
   call_text("save_commercial_partner", body("partner", partner("Atlas", R"({"public_id":"ptn_atlas"})")));
   call_text("save_commercial_partner", body("partner", partner("Aaron", R"({"public_id":"ptn_idle","is_active":false})")));
   std::string names;
-  for (const auto& p : parsed(call_text("list_commercial_partners")).as_array()) names += str(p, "legal_name") + ", ";
+  const auto partners = parsed(call_text("list_commercial_partners"));
+  for (const auto& p : partners.as_array()) names += str(p, "legal_name") + ", ";
   EXPECT_EQ(names, "Atlas, Zeta Souk, Aaron, ") << "active first, then by name";
 
   // Balances sum the live documents of each party.
@@ -81,12 +82,11 @@ TEST_F(CommercialTest, PartnersAreCheckedTrimmedListedAndTrashed) {
   set(trashed, "party_id", json::Value("ptn_atlas"));
   by_id("delete_commercial_document", str(save(trashed), "public_id"));
   save(document("quote"));  // no party id: not counted
-  const auto stats = parsed(call_text("list_commercial_partner_stats"));
-  ASSERT_EQ(stats.as_array().size(), 1u);
-  const auto text = json::json_value_to_text(stats.as_array()[0]);
-  EXPECT_EQ(text.substr(0, text.find(",\"last_activity_at\"")),
-            R"({"partner_public_id":"ptn_atlas","document_count":2,"total_billed":140.0,"total_paid":40.0,)"
+  const auto stats = call_text("list_commercial_partner_stats");
+  EXPECT_EQ(stats.substr(0, stats.find(",\"last_activity_at\"")),
+            R"([{"partner_public_id":"ptn_atlas","document_count":2,"total_billed":140.0,"total_paid":40.0,)"
             R"("outstanding_balance":100.0)");
+  EXPECT_EQ(parsed(stats).as_array().size(), 1u);
 
   EXPECT_EQ(by_id("delete_commercial_partner", "ptn_atlas"), "null");
   EXPECT_EQ(by_id("get_commercial_partner", "ptn_atlas"), "null");
@@ -116,11 +116,13 @@ TEST_F(CommercialTest, CompanyProfileIsStoredAsGivenAndFeedsNumbersAndSnapshots)
   exec("UPDATE moroccan_company_profile SET auto_entrepreneur_mode = 2");
   EXPECT_EQ(str(parsed(call_text("get_company_profile")), "auto_entrepreneur_mode"), "false");
   exec("DELETE FROM moroccan_company_profile");
-  const auto built_in = parsed(call_text("get_company_profile"));
+  const auto built_in_text = call_text("get_company_profile");
+  const auto built_in = parsed(built_in_text);
   EXPECT_EQ(str(built_in, "updated_at"), "<null>");
   EXPECT_EQ(str(built_in, "vat_deduct_account_code"), "3455");
   const auto snapshot = str(save(document("quote")), "company_snapshot_json");
-  EXPECT_EQ(snapshot, json::json_value_to_text(built_in)) << "the snapshot is the profile's own text";
+  EXPECT_EQ(snapshot, built_in_text) << "the snapshot is the profile's own text";
+  EXPECT_EQ(snapshot.rfind("{\"business_name\":\"\",\"legal_form\":\"SARL\",", 0), 0u) << "keys in declared order";
 
   auto missing = built_in;
   missing.as_object().erase("legal_form");
@@ -171,7 +173,8 @@ TEST_F(CommercialTest, TemplatesKeepOneDefaultPerKindAndOnlySafeHtml) {
   call_text("save_commercial_template", body("template", template_of("A other", "Invoice", true)));
   call_text("save_commercial_template", body("template", template_of("C none", "quote", false)));
   std::string order;
-  for (const auto& t : parsed(call_text("list_commercial_templates")).as_array())
+  const auto templates = parsed(call_text("list_commercial_templates"));
+  for (const auto& t : templates.as_array())
     order += str(t, "name") + (str(t, "is_default") == "true" ? "*" : "") + ", ";
   EXPECT_EQ(order, "A other*, Z second*, B plain, C none, ");
 
@@ -187,8 +190,8 @@ TEST_F(CommercialTest, TemplatesKeepOneDefaultPerKindAndOnlySafeHtml) {
            {"data:image/png;base64,\"><script>", false}}) {
     set(logo, "logo_data_url", json::Value(url));
     const auto answer = call_text("save_commercial_template", body("template", logo));
-    if (ok) EXPECT_EQ(answer.rfind("ERR", 0), std::string::npos) << url;
-    else EXPECT_EQ(answer, "ERR: Template logo must be a PNG, JPEG, GIF or WebP data URL.") << url;
+    const auto expected = ok ? "" : "ERR: Template logo must be a PNG, JPEG, GIF or WebP data URL.";
+    EXPECT_EQ(answer.rfind("ERR", 0) == 0 ? answer : "", expected) << url;
   }
 
   const struct {
@@ -222,8 +225,12 @@ TEST_F(CommercialTest, TemplatesKeepOneDefaultPerKindAndOnlySafeHtml) {
   // A row written around the save is cleaned when listed.
   exec("UPDATE commercial_document_templates SET footer_html = '<p onmouseover=\"x\">f</p><script>y</script>' "
        "WHERE public_id = 'tpl_html'");
-  for (const auto& t : parsed(call_text("list_commercial_templates")).as_array())
-    if (str(t, "public_id") == "tpl_html") EXPECT_EQ(str(t, "footer_html"), "<p>f</p>");
+  const auto listed = parsed(call_text("list_commercial_templates"));
+  for (const auto& t : listed.as_array()) {
+    if (str(t, "public_id") == "tpl_html") {
+      EXPECT_EQ(str(t, "footer_html"), "<p>f</p>");
+    }
+  }
 
   EXPECT_EQ(by_id("delete_commercial_template", "tpl_html"), "null");
   EXPECT_EQ(by_id("delete_commercial_template", "tpl_html"), "ERR: Template not found.");
@@ -304,7 +311,8 @@ TEST_F(CommercialTest, SchedulesAndReminderRulesAreCheckedStoredAndListed) {
   call_text("save_commercial_reminder_rule", body("rule", rule("Early", -3, true)));
   call_text("save_commercial_reminder_rule", body("rule", rule("Due again", 0, true)));
   std::string rules;
-  for (const auto& r : parsed(call_text("list_commercial_reminder_rules")).as_array())
+  const auto listed_rules = parsed(call_text("list_commercial_reminder_rules"));
+  for (const auto& r : listed_rules.as_array())
     rules += str(r, "name") + (str(r, "active") == "true" ? "" : "(off)") + ", ";
   EXPECT_EQ(rules, "Early, Due, Due again, Late(off), ");
   EXPECT_EQ(by_id("delete_commercial_reminder_rule", str(late, "public_id")), "null");
