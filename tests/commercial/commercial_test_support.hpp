@@ -26,6 +26,7 @@ class CommercialTest : public CommandsTest {
   }
 
   void TearDown() override {
+    CommandsTest::TearDown();
     if (saved_zone_) ::setenv("TZ", saved_zone_->c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();

@@ -202,6 +202,10 @@ TEST_F(CommercialTest, ListAndGetShowLiveDocumentsWithLinesAndPaymentsInOrder) {
   sign_in("Walid", "waiter");
   EXPECT_EQ(call_text("list_commercial_documents"), "ERR: Permission denied: commercial_documents");
   EXPECT_EQ(denied_rows(), 1);
+  // A malformed document is refused by its reading, before any guard runs.
+  EXPECT_NE(call_text("save_commercial_document", R"({"document":{"public_id":""}})").find("missing field `kind`"),
+            std::string::npos);
+  EXPECT_EQ(denied_rows(), 1);
 }
 
 }  // namespace
