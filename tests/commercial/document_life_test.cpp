@@ -68,8 +68,12 @@ TEST_F(CommercialTest, LockPaymentsTrashAndActivityFollowTheDocumentsLife) {
   auto resave = document("quote");
   set(resave, "public_id", json::Value(draft));
   EXPECT_EQ(save_text(resave), "ERR: Document is locked. Issue a corrective document instead.");
-  EXPECT_EQ(actions_of(parsed(by_id("list_commercial_document_activity", draft))), "deleted saved ");
+  EXPECT_EQ(by_id("delete_commercial_document", draft), "null") << "a second delete marks it again";
+  EXPECT_EQ(actions_of(parsed(by_id("list_commercial_document_activity", draft))), "deleted deleted saved ");
   EXPECT_EQ(by_id("delete_commercial_document", "cdoc_missing"), "ERR: Document not found.");
+  // Only a draft becomes "sent" when locked.
+  const auto accepted = str(save(document("quote", "accepted")), "public_id");
+  EXPECT_EQ(str(parsed(by_id("lock_commercial_document", accepted)), "status"), "accepted");
   EXPECT_EQ(by_id("lock_commercial_document", "cdoc_missing"), "ERR: Document not found.");
 
   // Only holders of the payments key record payments.
