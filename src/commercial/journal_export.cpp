@@ -21,7 +21,7 @@ struct Journal {
 };
 
 void append_line(std::string& out, const Journal& journal, const std::string& entry, const std::string& date,
-                 const std::string& account, std::string_view account_label, const std::string& piece,
+                 const std::string& account, std::string_view account_label, const std::string& reference,
                  const std::string& label, bool debit_side, std::int64_t cents) {
   const auto amount = export_amount(cents);
   out += journal.code;
@@ -36,7 +36,7 @@ void append_line(std::string& out, const Journal& journal, const std::string& en
   out += '|';
   out += account_label;
   out += '|';
-  out += piece;
+  out += reference;
   out += '|';
   out += date;
   out += '|';
@@ -68,7 +68,7 @@ Result<std::string> db_export_commercial_fec(db::Database& db, std::int32_t year
   std::int64_t entry_number = 0;
   const db::Param params[] = {std::string_view(year_text)};
   auto guard = TRY(db.conn());
-  // Only issued accounting pieces: quotes, delivery notes, orders, goods
+  // Only issued accounting documents: quotes, delivery notes, orders, goods
   // receipts and drafts are no entries in a journal.
   TRY(db::for_each_row(
       *guard,

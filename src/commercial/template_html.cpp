@@ -55,9 +55,9 @@ void escape_into(std::string& out, std::string_view text, bool attribute) {
 
 std::string element_name(const GumboElement& element) {
   if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
-  GumboStringPiece piece = element.original_tag;
-  gumbo_tag_from_original_text(&piece);
-  return lower(std::string_view(piece.data, piece.length));
+  GumboStringPiece original = element.original_tag;
+  gumbo_tag_from_original_text(&original);
+  return lower(std::string_view(original.data, original.length));
 }
 
 void write_children(std::string& out, const GumboVector& children);

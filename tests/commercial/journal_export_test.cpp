@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 class JournalExportTest : public CommercialTest {
  protected:
   // A document issued on `date` with one line, stored with `number`.
-  void issue(const std::string& kind, const std::string& status, const std::string& date, const std::string& number,
+  void store_document(const std::string& kind, const std::string& status, const std::string& date, const std::string& number,
              const std::string& party, const std::string& role, double price, std::int64_t vat,
              const std::optional<std::string>& locked_at = std::nullopt) {
     auto doc = document(kind, status);
@@ -34,20 +34,20 @@ class JournalExportTest : public CommercialTest {
     ASSERT_EQ(answer.rfind("ERR", 0), std::string::npos) << answer;
   }
 
-  // Issued pieces of 2025 of each journal, and what must stay out of it.
+  // Issued documents of 2025 of each journal, and what must stay out of it.
   void seed_year() {
-    issue("invoice", "sent", "2025-03-14", "FAC-2025-00001", "Atlas Trading", "customer", 1000, 20);
-    issue("invoice", "draft", "2025-03-14", "FAC-2025-00002", "Draft Client", "customer", 10, 20);
-    issue("quote", "sent", "2025-03-14", "DEV-2025-00001", "Quoted", "customer", 10, 20);
-    issue("delivery_note", "sent", "2025-03-14", "BL-2025-00001", "Delivered", "customer", 10, 20);
-    issue("purchase_bca", "sent", "2025-03-14", "BCA-2025-00001", "Ordered", "supplier", 10, 20);
-    issue("purchase_br", "sent", "2025-03-14", "BR-2025-00001", "Received", "supplier", 10, 20);
-    issue("credit_note", "sent", "2025-03-14", "AV|7", " Client | Nord\r\n", "customer", 100, 0);
-    issue("purchase_faf", "draft", "2025-04-01", "FAF-1", "Fournisseur Sud", "supplier", 500, 10, "2025-04-01 09:00:00");
-    issue("purchase_avf", "sent", "2025-04-02", "AVF-1", "Fournisseur Sud", "supplier", 50, 20);
-    issue("invoice", "sent", "2025-05-01", "FAC-2025-00009", "Atlas Trading", "supplier", 10.06, 20);
-    issue("invoice", "sent", "2024-12-31", "FAC-2024-00001", "Last Year", "customer", 10, 20);
-    issue("invoice", "draft", "2025-06-01", "FAC-2025-00010", "Trashed", "customer", 10, 20);
+    store_document("invoice", "sent", "2025-03-14", "FAC-2025-00001", "Atlas Trading", "customer", 1000, 20);
+    store_document("invoice", "draft", "2025-03-14", "FAC-2025-00002", "Draft Client", "customer", 10, 20);
+    store_document("quote", "sent", "2025-03-14", "DEV-2025-00001", "Quoted", "customer", 10, 20);
+    store_document("delivery_note", "sent", "2025-03-14", "BL-2025-00001", "Delivered", "customer", 10, 20);
+    store_document("purchase_bca", "sent", "2025-03-14", "BCA-2025-00001", "Ordered", "supplier", 10, 20);
+    store_document("purchase_br", "sent", "2025-03-14", "BR-2025-00001", "Received", "supplier", 10, 20);
+    store_document("credit_note", "sent", "2025-03-14", "AV|7", " Client | Nord\r\n", "customer", 100, 0);
+    store_document("purchase_faf", "draft", "2025-04-01", "FAF-1", "Fournisseur Sud", "supplier", 500, 10, "2025-04-01 09:00:00");
+    store_document("purchase_avf", "sent", "2025-04-02", "AVF-1", "Fournisseur Sud", "supplier", 50, 20);
+    store_document("invoice", "sent", "2025-05-01", "FAC-2025-00009", "Atlas Trading", "supplier", 10.06, 20);
+    store_document("invoice", "sent", "2024-12-31", "FAC-2024-00001", "Last Year", "customer", 10, 20);
+    store_document("invoice", "draft", "2025-06-01", "FAC-2025-00010", "Trashed", "customer", 10, 20);
     exec("UPDATE commercial_documents SET deleted_at = CURRENT_TIMESTAMP, status = 'sent' "
          "WHERE document_number = 'FAC-2025-00010'");
   }
@@ -80,7 +80,7 @@ constexpr const char* kGolden2025 =
     "ACH|Achats|00000005|20250501|6111|Achat|FAC-2025-00009|20250501|HT FAC-2025-00009|10,06|0,00|||20250501|10,06|MAD\n"
     "ACH|Achats|00000005|20250501|3455|TVA|FAC-2025-00009|20250501|TVA FAC-2025-00009|2,01|0,00|||20250501|2,01|MAD\n";
 
-TEST_F(JournalExportTest, WritesIssuedPiecesOfTheYearOnTheirJournalsSides) {
+TEST_F(JournalExportTest, WritesIssuedDocumentsOfTheYearOnTheirJournalsSides) {
   seed_year();
   EXPECT_EQ(export_year(2025), std::string(kHeader) + kGolden2025);
   EXPECT_EQ(export_year(2023), kHeader);
