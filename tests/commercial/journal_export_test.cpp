@@ -154,11 +154,11 @@ std::vector<std::string> csv_cells(const std::string& row, char separator) {
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
+  std::vector<std::string> cells_out;
   std::stringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
-  if (!text.empty() && text.back() == separator) parts.emplace_back();
-  return parts;
+  for (std::string field; std::getline(in, field, separator);) cells_out.push_back(field);
+  if (!text.empty() && text.back() == separator) cells_out.emplace_back();
+  return cells_out;
 }
 
 TEST_F(JournalExportTest, TheFileOpensInASpreadsheetWithSixteenCellsARow) {
