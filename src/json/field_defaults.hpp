@@ -9,4 +9,7 @@ namespace pos::json {
 // An empty JSON list held as text, for fields that keep a list as JSON text.
 inline std::string default_empty_json_list() { return "[]"; }
 
+// The country of an address the input leaves out.
+inline std::string default_country() { return "Morocco"; }
+
 }  // namespace pos::json
