@@ -168,7 +168,8 @@ class FakeHttpServer {
       else reply = Reply{.status = 404, .body = "{\"status\":0}"};
     }
     if (pause(reply.head_delay)) {
-      std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " Fake\r\nConnection: close\r\n";
+      const char* reason = reply.status == 200 ? "OK" : reply.status == 404 ? "Not Found" : "Fake";
+      std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason + "\r\nConnection: close\r\n";
       if (reply.content_type) out += "Content-Type: " + *reply.content_type + "\r\n";
       if (reply.state_length)
         out += "Content-Length: " + std::to_string(reply.stated_length.value_or(reply.body.size())) + "\r\n";
