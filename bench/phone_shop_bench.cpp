@@ -44,12 +44,15 @@ Result<void> seed(db::Connection& c) {
   return {};
 }
 
-constexpr const char* kPlainPage =
-    "SELECT id,phone_register_id,language,contract_html,seller_signature_ref,shop_signature_ref,cin_front_photo_ref,"
-    "cin_back_photo_ref,device_photo_ref,imei_verified_at,signed_at,contract_version,version,created_at,updated_at,"
-    "created_by_id,created_by_name,updated_by_id,updated_by_name,voided_at,void_reason,voided_by_id,voided_by_name,"
-    "archived_at,archive_reason,archived_by_id,archived_by_name FROM phone_shop_contracts "
-    "WHERE (?1 IS NULL OR updated_at<?1 OR (updated_at=?1 AND id<?2)) ORDER BY updated_at DESC, id DESC LIMIT 200";
+#define POS_PLAIN_COLUMNS                                                                                      \
+  "SELECT id,phone_register_id,language,contract_html,seller_signature_ref,shop_signature_ref,cin_front_photo_ref," \
+  "cin_back_photo_ref,device_photo_ref,imei_verified_at,signed_at,contract_version,version,created_at,updated_at,"  \
+  "created_by_id,created_by_name,updated_by_id,updated_by_name,voided_at,void_reason,voided_by_id,voided_by_name,"  \
+  "archived_at,archive_reason,archived_by_id,archived_by_name FROM phone_shop_contracts "
+constexpr const char* kPlainFirstPage = POS_PLAIN_COLUMNS "ORDER BY updated_at DESC, id DESC LIMIT 200";
+constexpr const char* kPlainNextPage =
+    POS_PLAIN_COLUMNS "WHERE (updated_at,id)<(?1,?2) ORDER BY updated_at DESC, id DESC LIMIT 200";
+#undef POS_PLAIN_COLUMNS
 
 }  // namespace
 
@@ -87,10 +90,12 @@ int main() {
       auto guard = must(database.conn(), "lock");
       handle = guard->handle();
     }
-    RawStatement plain(handle, kPlainPage);
+    RawStatement plain_first(handle, kPlainFirstPage);
+    RawStatement plain_next(handle, kPlainNextPage);
     const auto plain_page = [&](const phone::PageRequest& page) {
       return [&, page] {
-        auto* s = page.before_updated_at ? plain.run({*page.before_updated_at, *page.before_id}) : plain.run({});
+        auto* s = page.before_updated_at ? plain_next.run({*page.before_updated_at, *page.before_id})
+                                         : plain_first.run({});
         std::size_t cells = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
           for (int i = 0; i < sqlite3_column_count(s); ++i) {
@@ -117,7 +122,7 @@ int main() {
     report("contract page 250 (cursor)", medians(operation_page(deep), plain_page(deep)), "records vs raw rows");
     {
       auto guard = must(database.conn(), "lock");
-      for (const auto& line : plan_of(guard->handle(), kPlainPage)) std::printf("  plan: %s\n", line.c_str());
+      for (const auto& line : plan_of(guard->handle(), kPlainNextPage)) std::printf("  plan: %s\n", line.c_str());
     }
 
     // 8 MiB through the store (seal, file, metadata; read, open) beside bare sealing and opening.

@@ -210,13 +210,12 @@ Result<json::Value> db_phone_shop_contracts_list_page(db::Database& db, const Pa
   TRY(check_page_cursor(page));
   const std::int64_t limit = clamp_page_limit(page.limit);
   auto guard = TRY(db.conn());
-  static const std::string kSql = fmt::format(
-      "SELECT id FROM phone_shop_contracts WHERE {} ORDER BY updated_at DESC, id DESC LIMIT ?3", kCursorCondition);
-  const db::Param params[] = {page.before_updated_at, page.before_id, limit + 1};
-  return keyed_record_page<std::string>(
-      *guard, kSql, params, limit,
-      [](db::Connection& c, const std::string& id) { return load_phone_shop_contract(c, id); },
-      "contract row missing");
+  // The records are read with their keys in one statement: under the lock
+  // no key of the page can lose its row in between.
+  static const std::string kFirstPage = record_page_sql(phone_shop_contract_select(), false);
+  static const std::string kNextPage = record_page_sql(phone_shop_contract_select(), true);
+  return read_record_page(*guard, page.before_updated_at ? kNextPage : kFirstPage, page, limit,
+                          phone_shop_contract_from_row);
 }
 
 }  // namespace pos::phone
