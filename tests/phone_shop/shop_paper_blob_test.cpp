@@ -134,6 +134,14 @@ TEST_F(ShopBlobTest, EqualContentSharesTheSealedFileButNotTheReference) {
   const std::string third = save("intake", "same bytes", "jpg");
   EXPECT_EQ(fs::hard_link_count(third), 1u);
   EXPECT_EQ(load(third), quoted(catalog::base64_encode("same bytes")));
+
+  // A recorded file that no longer opens is not shared: the new reference gets a sound copy.
+  std::string damaged = read_file(third);
+  damaged[20] = static_cast<char>(damaged[20] ^ 1);
+  write_file(third, damaged);
+  const std::string fourth = save("intake", "same bytes", "jpg");
+  EXPECT_FALSE(fs::equivalent(third, fourth));
+  EXPECT_EQ(load(fourth), quoted(catalog::base64_encode("same bytes")));
 }
 
 TEST_F(ShopBlobTest, TamperedTruncatedAndOlderMachineSealedFiles) {

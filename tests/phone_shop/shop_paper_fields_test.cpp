@@ -6,6 +6,7 @@
 
 #include "json/json.hpp"
 #include "json/writer.hpp"
+#include "phone/phone_shop_schema.hpp"
 #include "phone/shop/phone_shop_blob_store.hpp"
 #include "phone/shop/phone_shop_command_support.hpp"
 #include "phone/shop/phone_shop_contract_store.hpp"
@@ -245,6 +246,36 @@ TEST_F(ShopPaperRecordsTest, LoadersConvertColumnsAndReportTheFirstBadOne) {
   ASSERT_TRUE(db::conn_execute_batch(*g, "UPDATE phone_shop_contracts SET phone_register_id=1, contract_version=3"));
   EXPECT_EQ(*next_phone_shop_contract_version(*g, 1), 4);
   EXPECT_EQ(*next_phone_shop_contract_version(*g, 99), 1);
+}
+
+TEST_F(ShopPaperRecordsTest, OlderTablesGetTheLaterColumnsAndTheImportStateIsReported) {
+  sign_in("Amal", "admin");
+  auto status = call_ok("phone_shop_migration_status", "{}");
+  EXPECT_EQ(text_at(status, "status"), "complete");
+  EXPECT_EQ(text_at(status, "migration_id"), "phone-shop-records-normalized-v1");
+
+  // A contract table of the first form, holding a row, before the void and archive columns existed.
+  exec("DROP TABLE phone_shop_contracts; CREATE TABLE phone_shop_contracts (id TEXT PRIMARY KEY, "
+       "phone_register_id INTEGER NOT NULL, language TEXT NOT NULL, contract_html TEXT NOT NULL, "
+       "seller_signature_ref TEXT, shop_signature_ref TEXT, cin_front_photo_ref TEXT, cin_back_photo_ref TEXT, "
+       "device_photo_ref TEXT, imei_verified_at TEXT, signed_at TEXT NOT NULL, contract_version INTEGER NOT NULL "
+       "DEFAULT 1, version INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
+       "created_by_id TEXT NOT NULL, created_by_name TEXT NOT NULL, updated_by_id TEXT NOT NULL, "
+       "updated_by_name TEXT NOT NULL);"
+       "INSERT INTO phone_shop_contracts (id, phone_register_id, language, contract_html, signed_at, created_at, "
+       "updated_at, created_by_id, created_by_name, updated_by_id, updated_by_name) VALUES ('old', 3, 'en', 'x', "
+       "'s', 't', 't', '1', 'A', '1', 'A')");
+  for (int run = 0; run < 2; ++run) {
+    auto g = guard();
+    auto migrated = phone::migrate_phone_shop_records(*g);
+    ASSERT_TRUE(migrated) << migrated.error().message;
+  }
+  auto old = call_ok("phone_shop_contracts_list_by_phone", R"({"phoneRegisterId":3})");
+  ASSERT_EQ(old.as_array().size(), 1u);
+  EXPECT_TRUE(old.as_array()[0].get("archived_by_name")->is_null());
+  EXPECT_EQ(int_at(call_ok("phone_shop_contract_archive", R"({"contractId":"old","reason":"r","expectedVersion":1})"),
+                   "version"),
+            2);
 }
 
 TEST_F(ShopPaperRecordsTest, AppointmentSlotEdges) {

@@ -195,6 +195,19 @@ Result<std::string> save_phone_shop_blob_content(db::Database& db, const std::fi
 
 namespace {
 
+bool sealed_file_holds(db::Database& db, const std::filesystem::path& data_dir, const std::filesystem::path& file,
+                       std::string_view digest) {
+  auto sealed = read_whole_file(file);
+  if (!sealed) return false;
+  auto key = load_blob_seal_key(data_dir);
+  if (!key) return false;
+  auto content = open_pii_blob_with_fallback(*key, *sealed, [&db]() -> Result<BlobKey> {
+    auto guard = TRY(db.conn());
+    return machine_bound_pii_key(*guard);
+  });
+  return content && sha256_hex(*content) == digest;
+}
+
 Result<std::string> store_content(db::Database& db, const std::filesystem::path& data_dir, const ShopClock& clock,
                                   const ShopUser& user, const CleanName& name, std::string_view content) {
   const std::string& kind = name.kind;
@@ -216,7 +229,9 @@ Result<std::string> store_content(db::Database& db, const std::filesystem::path&
   bool stored = false;
   if (earlier) {
     auto inside = TRY(accounts::ensure_inside_pii_dir(dir, *earlier));
-    if (inside) {
+    // The earlier file is shared only while it still opens to this content;
+    // a damaged one must not become the new reference's content too.
+    if (inside && sealed_file_holds(db, data_dir, *inside, digest)) {
       // The same sealed bytes under a name of this reference's own, so that
       // deleting one reference never takes the content from another.
       std::error_code ec;
