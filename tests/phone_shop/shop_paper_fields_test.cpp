@@ -161,6 +161,10 @@ TEST(ShopPaperFields, ActiveHtmlAndFileNames) {
       {"<body onload=\"x()\">", true},
       {"<svg/onload=x()>", true},
       {"<p data-on=\"1\" title=\"online\">", false},
+      {"<a href=\"java&#x73;cript&colon;go()\">", true},
+      {"<a href=\"javascript&#58go()\">", true},
+      {"<a href=\"&#106;avascript:go()\">", true},
+      {"<p>Prix &amp; conditions&nbsp;: 100 &#8364;</p>", false},
   };
   for (const auto& c : html_cases) EXPECT_EQ(has_active_html_content(c.html), c.active) << c.html;
 

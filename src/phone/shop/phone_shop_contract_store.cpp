@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdint>
+#include <utility>
 #include <string>
 
 #include <fmt/format.h>
@@ -60,10 +63,51 @@ bool is_contract_language(std::string_view language) {
 
 bool has_active_html_content(std::string_view html) {
   const std::string lower = ascii_lower(html);
-  // Browsers ignore blanks and control characters inside a scheme name.
+  // Browsers decode character references in attribute values and ignore
+  // blanks and control characters inside a scheme name, so "java&#x73;cript&colon;"
+  // is looked for in its decoded, squeezed form.
   std::string squeezed;
   squeezed.reserve(lower.size());
-  for (char c : lower) {
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    char c = lower[i];
+    if (c == '&') {
+      std::size_t end = i + 1;
+      std::uint32_t code = 0;
+      bool decoded = false;
+      if (end < lower.size() && lower[end] == '#') {
+        ++end;
+        const bool hex = end < lower.size() && lower[end] == 'x';
+        if (hex) ++end;
+        std::size_t digits = 0;
+        while (end < lower.size() && digits < 8 &&
+               (std::isdigit(static_cast<unsigned char>(lower[end])) ||
+                (hex && lower[end] >= 'a' && lower[end] <= 'f'))) {
+          code = code * (hex ? 16 : 10) +
+                 static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(lower[end])) ? lower[end] - '0'
+                                                                                               : lower[end] - 'a' + 10);
+          ++end;
+          ++digits;
+        }
+        decoded = digits > 0;
+      } else {
+        for (auto [name, value] : {std::pair<std::string_view, std::uint32_t>{"colon;", ':'}, {"tab;", '\t'},
+                                   {"newline;", '\n'}}) {
+          if (lower.compare(end, name.size(), name) == 0) {
+            code = value;
+            end += name.size() - 1;
+            decoded = true;
+            break;
+          }
+        }
+        if (decoded) ++end;
+      }
+      if (decoded) {
+        if (end < lower.size() && lower[end] == ';') ++end;
+        if (code > 0x20 && code < 0x80) squeezed.push_back(static_cast<char>(code >= 'A' && code <= 'Z' ? code + 32 : code));
+        i = end - 1;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(c) > 0x20) squeezed.push_back(c);
   }
   if (squeezed.find("javascript:") != std::string::npos || squeezed.find("vbscript:") != std::string::npos) return true;
