@@ -74,7 +74,7 @@ Result<std::vector<RepairPartUsage>> list_repair_part_usage(db::Connection& conn
   return db::query_rows(connection,
                         "SELECT id, barcode, qty, unit_cost_cents, deducted_at, deducted_by, reversed_at "
                         "FROM repair_parts_usage WHERE service_order_id = ?1 AND reversed_at IS NULL "
-                        "ORDER BY deducted_at DESC",
+                        "ORDER BY deducted_at DESC, id DESC",
                         {service_order_id}, read_repair_part_usage_row);
 }
 

@@ -64,10 +64,10 @@ POS_RECORD(RepairPartUsage, "RepairPartUsage",
            field("id", &RepairPartUsage::id, required),
            field("barcode", &RepairPartUsage::barcode, required),
            field("qty", &RepairPartUsage::qty, required),
-           field("unit_cost_cents", &RepairPartUsage::unit_cost_cents, optional).skip_if_none(),
+           field("unit_cost_cents", &RepairPartUsage::unit_cost_cents, optional),
            field("deducted_at", &RepairPartUsage::deducted_at, required),
-           field("deducted_by", &RepairPartUsage::deducted_by, optional).skip_if_none(),
-           field("reversed_at", &RepairPartUsage::reversed_at, optional).skip_if_none());
+           field("deducted_by", &RepairPartUsage::deducted_by, optional),
+           field("reversed_at", &RepairPartUsage::reversed_at, optional));
 
 Result<RepairPartUsage> read_repair_part_usage_row(const db::Row& row);
 // The live bookings of a service order, newest first.
