@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "db/db_error.hpp"
 #include "phone/shop/phone_shop_fields.hpp"
 #include "phone/shop/phone_shop_lookups.hpp"
 #include "phone/shop/phone_shop_records.hpp"
@@ -71,7 +72,7 @@ Result<json::Value> db_phone_shop_multi_store_stock_list_page(db::Database& db, 
       params, limit,
       [](db::Connection& c, const std::string& id) -> MaybeRecord {
         const auto barcode = TRY(select_phone_shop_multi_store_stock_barcode(c, id));
-        if (!barcode) return std::optional<json::Value>();
+        if (!barcode) return std::unexpected(db::no_rows_error());
         return load_phone_shop_multi_store_stock(c, *barcode);
       },
       "stock row missing");
