@@ -49,10 +49,11 @@ constexpr std::string_view kSessionReadable[] = {
 // Lock-out state and access lists are the core's own; the key material of
 // the PIN digest and of the machine fingerprint would, changed, lock staff
 // out and make sealed data unreadable; the electronics import's flag tells
-// whether quarantined records still wait for review.
+// whether quarantined records still wait for review; the context of the
+// machine-bound key opens the phone shop's older sealed files.
 constexpr std::string_view kNotWritable[] = {"recovery_key_lockout", "terminal_permissions", "web_scanner_devices",
                                              "legacy_pin_hash_context", "hardware_id_salt",
-                                             "_electronics_migrated_to_sql"};
+                                             "_electronics_migrated_to_sql", "pii_key_context"};
 
 constexpr std::string_view kSecrets[] = {"wc_consumer_secret", "ozon_api_key", "owner_pin", "recovery_key"};
 

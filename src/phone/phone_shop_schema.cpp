@@ -104,19 +104,24 @@ constexpr const char* kCreateTables =
 
 #undef POS_CHANGE_COLUMNS
 
-// Later columns; a database that has them already meets "duplicate column".
-constexpr const char* kAddedColumns[] = {
-    "ALTER TABLE phone_shop_contracts ADD COLUMN voided_at TEXT",
-    "ALTER TABLE phone_shop_contracts ADD COLUMN void_reason TEXT",
-    "ALTER TABLE phone_shop_contracts ADD COLUMN voided_by_id TEXT",
-    "ALTER TABLE phone_shop_contracts ADD COLUMN voided_by_name TEXT",
-    "ALTER TABLE phone_shop_contracts ADD COLUMN archived_at TEXT",
-    "ALTER TABLE phone_shop_contracts ADD COLUMN archive_reason TEXT",
-    "ALTER TABLE phone_shop_contracts ADD COLUMN archived_by_id TEXT",
-    "ALTER TABLE phone_shop_contracts ADD COLUMN archived_by_name TEXT",
-    "ALTER TABLE phone_shop_appointments ADD COLUMN status_reason TEXT",
-    "ALTER TABLE phone_shop_loaners ADD COLUMN deposit_cents INTEGER NOT NULL DEFAULT 0",
-    "ALTER TABLE phone_shop_loaners ADD COLUMN deposit_status TEXT NOT NULL DEFAULT 'none'",
+// Columns added after the tables' first form; older databases get them here.
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"phone_shop_contracts", "voided_at", "TEXT"},
+    {"phone_shop_contracts", "void_reason", "TEXT"},
+    {"phone_shop_contracts", "voided_by_id", "TEXT"},
+    {"phone_shop_contracts", "voided_by_name", "TEXT"},
+    {"phone_shop_contracts", "archived_at", "TEXT"},
+    {"phone_shop_contracts", "archive_reason", "TEXT"},
+    {"phone_shop_contracts", "archived_by_id", "TEXT"},
+    {"phone_shop_contracts", "archived_by_name", "TEXT"},
+    {"phone_shop_appointments", "status_reason", "TEXT"},
+    {"phone_shop_loaners", "deposit_cents", "INTEGER NOT NULL DEFAULT 0"},
+    {"phone_shop_loaners", "deposit_status", "TEXT NOT NULL DEFAULT 'none'"},
 };
 
 constexpr const char* kCreateBlobMeta =
@@ -150,7 +155,9 @@ constexpr const char* kCloseRun =
 
 Result<void> run_steps(db::Connection& c) {
   TRY(db::run_required_batch(c, kCreateTables));
-  for (const char* sql : kAddedColumns) TRY(db::run_tolerant(c, sql));
+  for (const AddedColumn& added : kAddedColumns) {
+    TRY(db::add_column_if_missing(c, added.table, added.column, added.definition));
+  }
   TRY(db::run_required_batch(c, kCreateBlobMeta));
   TRY(db::conn_execute(c, kFlagQuarantinedCompleteRun, {utc_now_rfc3339(), kPhoneShopMigrationId}));
   auto finished = TRY(db::query_optional_row(c, kFinishedStatus, {kPhoneShopMigrationId}, db::read_text));

@@ -114,6 +114,11 @@ json::Value build_record_page(json::Array items, bool has_more) {
   return json::Value(std::move(page));
 }
 
+std::string record_page_sql(std::string_view select, bool with_cursor) {
+  return fmt::format("{}{} ORDER BY updated_at DESC, id DESC LIMIT ?{}", select,
+                     with_cursor ? " WHERE (updated_at,id)<(?1,?2)" : "", with_cursor ? 3 : 1);
+}
+
 bool is_allowed_blob_extension(std::string_view extension) {
   std::string lower(extension);
   std::transform(lower.begin(), lower.end(), lower.begin(),

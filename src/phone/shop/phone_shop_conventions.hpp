@@ -125,6 +125,32 @@ Result<json::Value> keyed_record_page(db::Connection& connection, std::string_vi
   return build_record_page(std::move(items), has_more);
 }
 
+// The SQL of a page read in one statement: `select` (a family's select list
+// and table) with, when there is a cursor, "WHERE (updated_at,id)<(?1,?2)"
+// (the same rows as kCursorCondition, but the page index can seek to it
+// instead of walking every newer row), the page order and the row limit as
+// the last parameter.
+std::string record_page_sql(std::string_view select, bool with_cursor);
+
+// Reads up to limit + 1 rows with `reader` (row -> Result<json::Value>) and
+// builds the page of the first `limit`.
+template <class Reader>
+Result<json::Value> read_record_page(db::Connection& connection, std::string_view sql, const PageRequest& page,
+                                     std::int64_t limit, Reader&& reader) {
+  json::Array items;
+  const db::Param with_cursor[] = {page.before_updated_at, page.before_id, limit + 1};
+  const db::Param without_cursor[] = {limit + 1};
+  std::span<const db::Param> params =
+      page.before_updated_at ? std::span<const db::Param>(with_cursor) : std::span<const db::Param>(without_cursor);
+  TRY(db::for_each_row(connection, sql, params, [&](const db::Row& row) -> Result<void> {
+    items.push_back(TRY(reader(row)));
+    return {};
+  }));
+  const bool has_more = static_cast<std::int64_t>(items.size()) > limit;
+  if (has_more) items.resize(static_cast<std::size_t>(limit));
+  return build_record_page(std::move(items), has_more);
+}
+
 // The blob store's file kinds: png, jpg, jpeg, webp, pdf, bin (ASCII case
 // ignored).
 bool is_allowed_blob_extension(std::string_view extension);

@@ -1,5 +1,6 @@
 #include "phone/shop/phone_shop_record_reader.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,23 +44,39 @@ Result<json::Value> read_column(const db::Row& row, int index, const RecordColum
 
 }  // namespace
 
-Result<json::Value> read_record_row(const db::Row& row, std::span<const RecordColumn> columns,
-                                    std::span<const int> first) {
-  std::vector<json::Value> values(columns.size());
-  std::vector<bool> done(columns.size(), false);
+RecordLayout::RecordLayout(std::span<const RecordColumn> columns, std::span<const int> first)
+    : columns_(columns.begin(), columns.end()) {
+  std::vector<bool> early(columns_.size(), false);
   for (int index : first) {
-    values[static_cast<std::size_t>(index)] = TRY(read_column(row, index, columns[static_cast<std::size_t>(index)]));
-    done[static_cast<std::size_t>(index)] = true;
+    read_order_.push_back(index);
+    early[static_cast<std::size_t>(index)] = true;
   }
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!done[i]) values[i] = TRY(read_column(row, static_cast<int>(i), columns[i]));
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (!early[i]) read_order_.push_back(static_cast<int>(i));
+    names_.emplace_back(record_member_name(columns_[i].column));
+    sorted_.push_back(static_cast<int>(i));
   }
-  std::vector<json::Member> members;
-  members.reserve(columns.size());
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    members.push_back({std::string(record_member_name(columns[i].column)), std::move(values[i])});
+  std::sort(sorted_.begin(), sorted_.end(), [&](int a, int b) {
+    return names_[static_cast<std::size_t>(a)] < names_[static_cast<std::size_t>(b)];
+  });
+  rank_.resize(columns_.size());
+  for (std::size_t i = 0; i < sorted_.size(); ++i) rank_[static_cast<std::size_t>(sorted_[i])] = i;
+}
+
+Result<json::Value> RecordLayout::read(const db::Row& row) const {
+  // Members are laid out in name order first, then filled in read order.
+  std::vector<json::Member> members(columns_.size());
+  for (std::size_t i = 0; i < columns_.size(); ++i) members[i].key = names_[static_cast<std::size_t>(sorted_[i])];
+  for (int index : read_order_) {
+    const auto at = static_cast<std::size_t>(index);
+    members[rank_[at]].value = TRY(read_column(row, index, columns_[at]));
   }
   return json::Value(json::Object::from_unsorted(std::move(members)));
+}
+
+Result<json::Value> read_record_row(const db::Row& row, std::span<const RecordColumn> columns,
+                                    std::span<const int> first) {
+  return RecordLayout(columns, first).read(row);
 }
 
 }  // namespace pos::phone

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -33,8 +35,25 @@ struct RecordColumn {
 // "item_photo_ref" -> "item_photo".
 std::string_view record_member_name(std::string_view column);
 
-// Reads the row's columns in order (`first` lists positions to convert
-// before the others); the first failing column ends the read with its error.
+// A family's columns with what reading a row needs worked out once: the
+// order the columns are converted in (`first` positions ahead of the rest)
+// and the members' names in ascending order.
+class RecordLayout {
+ public:
+  explicit RecordLayout(std::span<const RecordColumn> columns, std::span<const int> first = {});
+
+  // Converts the row's columns; the first failing column ends the read with
+  // its error.
+  Result<json::Value> read(const db::Row& row) const;
+
+ private:
+  std::vector<RecordColumn> columns_;
+  std::vector<int> read_order_;
+  std::vector<int> sorted_;          // column positions by member name
+  std::vector<std::string> names_;   // member names, by column position
+  std::vector<std::size_t> rank_;    // each column's place among the sorted members
+};
+
 Result<json::Value> read_record_row(const db::Row& row, std::span<const RecordColumn> columns,
                                     std::span<const int> first = {});
 

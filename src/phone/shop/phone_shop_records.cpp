@@ -163,11 +163,12 @@ const std::string kRepairExtrasSql = std::string(
     "spare_parts_json,parts_deducted_at,insurance_json,quality_tier,warranty_labor_days,warranty_parts_days,"
     "appointment_json,supplier_rma_json,backup_checklist_json,qc_checklist_json,") + kChange +
     " FROM phone_shop_repair_extras WHERE service_order_id=?1";
-const std::string kContractSql = std::string(
+const std::string kContractSelect = std::string(
     "SELECT id,phone_register_id,language,contract_html,seller_signature_ref,shop_signature_ref,cin_front_photo_ref,"
     "cin_back_photo_ref,device_photo_ref,imei_verified_at,signed_at,contract_version,") + kChange +
     ",voided_at,void_reason,voided_by_id,voided_by_name,archived_at,archive_reason,archived_by_id,archived_by_name "
-    "FROM phone_shop_contracts WHERE id=?1";
+    "FROM phone_shop_contracts";
+const std::string kContractSql = kContractSelect + " WHERE id=?1";
 const std::string kIntakeSql = std::string(
     "SELECT id,phone_register_id,cosmetic_grade,cosmetic_notes,accessories_json,intake_photos_json,") + kChange +
     " FROM phone_shop_intakes WHERE phone_register_id=?1";
@@ -188,16 +189,30 @@ const std::string kRmaSql = std::string(
     "SELECT id,supplier_name,item_imei_or_sku,item_name,rma_number,reason,ship_date,expected_credit_cents,status,"
     "notes,") + kChange + " FROM phone_shop_supplier_rma_records WHERE id=?1";
 
+// Each family's layout, worked out at first use.
+template <const auto& Columns>
+const RecordLayout& layout() {
+  static const RecordLayout kLayout(Columns);
+  return kLayout;
+}
+
+const RecordLayout& intake_layout() {
+  static const RecordLayout kLayout(kIntakeColumns, kIntakeFirst);
+  return kLayout;
+}
+
 }  // namespace
 
+std::string_view phone_shop_contract_select() { return kContractSelect; }
+
 Result<json::Value> phone_shop_repair_extras_from_row(const db::Row& row) {
-  return read_record_row(row, kRepairExtrasColumns);
+  return layout<kRepairExtrasColumns>().read(row);
 }
-Result<json::Value> phone_shop_contract_from_row(const db::Row& row) { return read_record_row(row, kContractColumns); }
+Result<json::Value> phone_shop_contract_from_row(const db::Row& row) { return layout<kContractColumns>().read(row); }
 Result<json::Value> query_phone_shop_appointment_row(const db::Row& row) {
-  return read_record_row(row, kAppointmentColumns);
+  return layout<kAppointmentColumns>().read(row);
 }
-Result<json::Value> query_phone_shop_supplier_rma_row(const db::Row& row) { return read_record_row(row, kRmaColumns); }
+Result<json::Value> query_phone_shop_supplier_rma_row(const db::Row& row) { return layout<kRmaColumns>().read(row); }
 
 MaybeRecord load_phone_shop_repair_extras(db::Connection& connection, std::string_view service_order_id) {
   return load_one(connection, kRepairExtrasSql, service_order_id, phone_shop_repair_extras_from_row);
@@ -207,22 +222,22 @@ MaybeRecord load_phone_shop_contract(db::Connection& connection, std::string_vie
 }
 MaybeRecord load_phone_shop_intake(db::Connection& connection, std::int64_t phone_register_id) {
   return load_one(connection, kIntakeSql, phone_register_id,
-                  [](const db::Row& row) { return read_record_row(row, kIntakeColumns, kIntakeFirst); });
+                  [](const db::Row& row) { return intake_layout().read(row); });
 }
 MaybeRecord load_phone_shop_loaner(db::Connection& connection, std::string_view loaner_id) {
   return load_one(connection, kLoanerSql, loaner_id,
-                  [](const db::Row& row) { return read_record_row(row, kLoanerColumns); });
+                  [](const db::Row& row) { return layout<kLoanerColumns>().read(row); });
 }
 MaybeRecord load_phone_shop_technician(db::Connection& connection, std::string_view technician_id) {
   return load_one(connection, kTechnicianSql, technician_id,
-                  [](const db::Row& row) { return read_record_row(row, kTechnicianColumns); });
+                  [](const db::Row& row) { return layout<kTechnicianColumns>().read(row); });
 }
 MaybeRecord load_phone_shop_parts_bom_preset(db::Connection& connection, std::string_view preset_id) {
-  return load_one(connection, kBomSql, preset_id, [](const db::Row& row) { return read_record_row(row, kBomColumns); });
+  return load_one(connection, kBomSql, preset_id, [](const db::Row& row) { return layout<kBomColumns>().read(row); });
 }
 MaybeRecord load_phone_shop_multi_store_stock(db::Connection& connection, std::string_view barcode) {
   return load_one(connection, kStockSql, barcode,
-                  [](const db::Row& row) { return read_record_row(row, kStockColumns); });
+                  [](const db::Row& row) { return layout<kStockColumns>().read(row); });
 }
 MaybeRecord load_phone_shop_appointment(db::Connection& connection, std::string_view appointment_id) {
   return load_one(connection, kAppointmentSql, appointment_id, query_phone_shop_appointment_row);

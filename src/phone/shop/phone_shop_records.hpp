@@ -27,6 +27,10 @@ MaybeRecord load_phone_shop_multi_store_stock(db::Connection& connection, std::s
 MaybeRecord load_phone_shop_appointment(db::Connection& connection, std::string_view appointment_id);
 MaybeRecord load_phone_shop_supplier_rma(db::Connection& connection, std::string_view rma_id);
 
+// The contract loader's select list and table without its key condition,
+// for the page that reads its records in one statement.
+std::string_view phone_shop_contract_select();
+
 // The row readers behind the loaders, one row of the loader's statement each.
 Result<json::Value> phone_shop_repair_extras_from_row(const db::Row& row);
 Result<json::Value> phone_shop_contract_from_row(const db::Row& row);

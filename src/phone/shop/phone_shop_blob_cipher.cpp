@@ -1,0 +1,107 @@
+#include "phone/shop/phone_shop_blob_cipher.hpp"
+
+#include <memory>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include "accounts/fingerprint.hpp"
+#include "accounts/security_helpers.hpp"
+#include "base/crypto_text.hpp"
+#include "db/settings.hpp"
+
+namespace pos::phone {
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::string openssl_reason() {
+  unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  if (code == 0) return "authentication tag mismatch";
+  char text[256];
+  ERR_error_string_n(code, text, sizeof text);
+  return text;
+}
+
+const unsigned char* bytes_of(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+unsigned char* bytes_of(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
+
+}  // namespace
+
+Result<std::string> seal_pii_blob(const BlobKey& key, std::string_view content) {
+  auto failed = [] { return fail("encryption failed: " + openssl_reason()); };
+  std::string out(kBlobNonceBytes + content.size() + kBlobTagBytes, '\0');
+  random_bytes(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), kBlobNonceBytes));
+  CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kBlobNonceBytes), nullptr) != 1 ||
+      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes_of(out)) != 1) {
+    return failed();
+  }
+  int written = 0;
+  if (!content.empty() && EVP_EncryptUpdate(ctx.get(), bytes_of(out) + kBlobNonceBytes, &written, bytes_of(content),
+                                            static_cast<int>(content.size())) != 1) {
+    return failed();
+  }
+  int tail = 0;
+  if (EVP_EncryptFinal_ex(ctx.get(), bytes_of(out) + kBlobNonceBytes + written, &tail) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kBlobTagBytes),
+                          bytes_of(out) + kBlobNonceBytes + content.size()) != 1) {
+    return failed();
+  }
+  return out;
+}
+
+Result<std::string> open_pii_blob(const BlobKey& key, std::string_view sealed) {
+  if (sealed.size() <= 11) return fail("encrypted data too short");
+  auto failed = [] { return fail("decryption failed: " + openssl_reason()); };
+  if (sealed.size() < kBlobNonceBytes + kBlobTagBytes) {
+    return fail("decryption failed: sealed data is shorter than nonce and tag");
+  }
+  const std::size_t length = sealed.size() - kBlobNonceBytes - kBlobTagBytes;
+  std::string content(length, '\0');
+  CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kBlobNonceBytes), nullptr) != 1 ||
+      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes_of(sealed)) != 1) {
+    return failed();
+  }
+  int written = 0;
+  if (length > 0 && EVP_DecryptUpdate(ctx.get(), bytes_of(content), &written, bytes_of(sealed) + kBlobNonceBytes,
+                                      static_cast<int>(length)) != 1) {
+    return failed();
+  }
+  std::string tag(sealed.substr(kBlobNonceBytes + length));
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kBlobTagBytes), bytes_of(tag)) != 1) {
+    return failed();
+  }
+  int tail = 0;
+  if (EVP_DecryptFinal_ex(ctx.get(), bytes_of(content) + written, &tail) != 1) return failed();
+  return content;
+}
+
+Result<std::string> open_pii_blob_with_fallback(const BlobKey& primary, std::string_view sealed,
+                                                const std::function<Result<BlobKey>()>& fallback) {
+  auto first = open_pii_blob(primary, sealed);
+  if (first || sealed.size() <= 11) return first;
+  auto older = fallback();
+  if (!older) return first;
+  auto second = open_pii_blob(*older, sealed);
+  if (second) return second;
+  return first;
+}
+
+BlobKey machine_bound_pii_key(db::Connection& connection) {
+  auto context = db::read_setting_on(connection, kPiiKeyContextSetting);
+  std::string context_text(accounts::kPiiKeyContextDefault);
+  if (context && *context && !(*context)->empty()) context_text = **context;
+  return accounts::derive_pii_key(accounts::machine_fingerprint(accounts::fingerprint_salt(connection)), context_text);
+}
+
+Result<BlobKey> load_blob_seal_key(const std::filesystem::path& data_dir) {
+  const DataKey data_key = TRY(load_or_create_data_key(data_dir));
+  return derive_data_subkey(data_key, "phoneshop_pii");
+}
+
+}  // namespace pos::phone
