@@ -206,6 +206,53 @@ POS_RECORD(EducationPaymentSummary, "EducationPaymentSummary",
            field("created_at", &EducationPaymentSummary::created_at, required),
            field("version", &EducationPaymentSummary::version, required));
 
+// One allocation of a payment as answered: the charge, its description and
+// the amount the payment put on it (not the charge's amount).
+struct EducationPaymentAllocationRecord {
+  std::string charge_id;
+  std::string description;
+  std::int64_t amount_cents = 0;
+  friend bool operator==(const EducationPaymentAllocationRecord&, const EducationPaymentAllocationRecord&) = default;
+};
+POS_RECORD(EducationPaymentAllocationRecord, "EducationPaymentAllocationRecord",
+           field("charge_id", &EducationPaymentAllocationRecord::charge_id, required),
+           field("description", &EducationPaymentAllocationRecord::description, required),
+           field("amount_cents", &EducationPaymentAllocationRecord::amount_cents, required));
+using EducationPaymentAllocationLine = EducationPaymentAllocationRecord;
+
+// One payment in full, with the charges it was allocated to. It carries
+// neither the paying guardian nor the reversal columns.
+struct EducationPaymentRecord {
+  std::string id;
+  std::string receipt_number;
+  std::string student_id;
+  std::string student_name;
+  std::int64_t amount_cents = 0;
+  std::int64_t allocated_cents = 0;
+  std::string payment_method;
+  std::string reference;
+  std::string status;
+  std::string created_at;
+  std::string received_by_name;
+  std::int64_t version = 1;
+  std::vector<EducationPaymentAllocationRecord> allocations;
+  friend bool operator==(const EducationPaymentRecord&, const EducationPaymentRecord&) = default;
+};
+POS_RECORD(EducationPaymentRecord, "EducationPaymentRecord",
+           field("id", &EducationPaymentRecord::id, required),
+           field("receipt_number", &EducationPaymentRecord::receipt_number, required),
+           field("student_id", &EducationPaymentRecord::student_id, required),
+           field("student_name", &EducationPaymentRecord::student_name, required),
+           field("amount_cents", &EducationPaymentRecord::amount_cents, required),
+           field("allocated_cents", &EducationPaymentRecord::allocated_cents, required),
+           field("payment_method", &EducationPaymentRecord::payment_method, required),
+           field("reference", &EducationPaymentRecord::reference, required),
+           field("status", &EducationPaymentRecord::status, required),
+           field("created_at", &EducationPaymentRecord::created_at, required),
+           field("received_by_name", &EducationPaymentRecord::received_by_name, required),
+           field("version", &EducationPaymentRecord::version, required),
+           field("allocations", &EducationPaymentRecord::allocations, required));
+
 // ---- statements and overdue accounts ---------------------------------------------
 
 struct EducationStatementCharge {
@@ -315,6 +362,31 @@ POS_RECORD(EducationGroupCapacityRow, "EducationGroupCapacityRow",
            field("capacity", &EducationGroupCapacityRow::capacity, required),
            field("enrolled", &EducationGroupCapacityRow::enrolled, required),
            field("waiting", &EducationGroupCapacityRow::waiting, required));
+
+// One monthly enrolment whose next charge date has come, for the charge run:
+// the net fee and both dates as stored.
+struct EducationMonthlyBillingRow {
+  std::string enrollment_id;
+  std::string student_id;
+  std::string student_name;
+  std::string group_id;
+  std::string group_name;
+  std::string billing_mode;
+  std::int64_t amount_cents = 0;
+  std::string next_charge_date;
+  std::string group_end_date;
+  friend bool operator==(const EducationMonthlyBillingRow&, const EducationMonthlyBillingRow&) = default;
+};
+POS_RECORD(EducationMonthlyBillingRow, "EducationMonthlyBillingRow",
+           field("enrollment_id", &EducationMonthlyBillingRow::enrollment_id, required),
+           field("student_id", &EducationMonthlyBillingRow::student_id, required),
+           field("student_name", &EducationMonthlyBillingRow::student_name, required),
+           field("group_id", &EducationMonthlyBillingRow::group_id, required),
+           field("group_name", &EducationMonthlyBillingRow::group_name, required),
+           field("billing_mode", &EducationMonthlyBillingRow::billing_mode, required),
+           field("amount_cents", &EducationMonthlyBillingRow::amount_cents, required),
+           field("next_charge_date", &EducationMonthlyBillingRow::next_charge_date, required),
+           field("group_end_date", &EducationMonthlyBillingRow::group_end_date, required));
 
 // One held session still to be billed to a per-session or per-hour enrolment.
 struct EducationSessionChargeRow {

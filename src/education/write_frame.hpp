@@ -88,10 +88,11 @@ struct IdempotentRequest {
 };
 
 // What the change step hands to the frame: the text stored under the key
-// (ignored for writes without a key) and the audit row.
+// (ignored for writes without a key) and the audit row (none only for a
+// write that changed nothing but its stored answer, such as a dry run).
 struct WriteEffects {
   std::string stored_result;
-  accounts::AuditRow audit;
+  std::optional<accounts::AuditRow> audit;
 };
 
 // The held connection and the write's one time stamp, for the change step.
@@ -143,7 +144,7 @@ Result<T> run_education_write(db::Database& database, const WriteContext& contex
     TRY(record_idempotent_result(connection, request->key, request->kind, request->hash, effects.stored_result,
                                  scope.timestamp));
   }
-  TRY(accounts::insert_audit_log_entry(connection, effects.audit, context.now));
+  if (effects.audit) TRY(accounts::insert_audit_log_entry(connection, *effects.audit, context.now));
   T out = TRY(answer(connection));
   TRY(transaction.commit());
   return out;
