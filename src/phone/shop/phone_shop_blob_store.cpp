@@ -11,15 +11,14 @@
 
 #include <fmt/format.h>
 
+#include "base/base64.hpp"
 #include "accounts/security_helpers.hpp"
 #include "base/crypto_text.hpp"
 #include "base/log.hpp"
-#include "catalog/product_image_download.hpp"
 #include "db/statement.hpp"
 #include "phone/shop/phone_shop_blob_cipher.hpp"
 #include "phone/shop/phone_shop_fields.hpp"
 #include "phone/shop/phone_shop_lookups.hpp"
-#include "stock/base64_decode.hpp"
 
 namespace pos::phone {
 namespace {
@@ -181,7 +180,7 @@ Result<std::string> save_phone_shop_blob(db::Database& db, const std::filesystem
   const CleanName name = TRY(clean_names(request.kind, request.extension));
   std::string_view encoded = request.base64_data;
   if (auto comma = encoded.find(','); comma != std::string_view::npos) encoded.remove_prefix(comma + 1);
-  auto decoded = stock::base64_decode_strict(encoded);
+  auto decoded = base64_decode_strict(encoded);
   if (!decoded) return fail("invalid base64: " + decoded.error().message, ErrorKind::InvalidInput);
   return store_content(db, data_dir, clock, user, name, *decoded);
 }
@@ -271,7 +270,7 @@ Result<std::string> load_phone_shop_blob(db::Database& db, const std::filesystem
 
 Result<std::string> load_phone_shop_blob_base64(db::Database& db, const std::filesystem::path& data_dir,
                                                 std::string_view reference) {
-  return catalog::base64_encode(TRY(load_phone_shop_blob(db, data_dir, reference)));
+  return base64_encode(TRY(load_phone_shop_blob(db, data_dir, reference)));
 }
 
 Result<void> delete_phone_shop_blob(db::Database& db, const std::filesystem::path& data_dir,
