@@ -1,12 +1,17 @@
 #include "education/education_schema.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
 
 #include "accounts/roles.hpp"
 #include "base/log.hpp"
 #include "db/schema_probe.hpp"
 #include "db/statement.hpp"
 #include "education/education_tables.hpp"
+#include "education/enrollment_billing.hpp"
+#include "education/identifiers.hpp"
 
 namespace pos::education {
 namespace {
@@ -62,6 +67,40 @@ Result<void> separate_duplicates(db::Connection& c, const char* sql, const char*
   return {};
 }
 
+// A monthly enrolment billed before next_charge_date existed continues one
+// month after its last live charge, by the same clamped step as the charge
+// run (2025-01-31 gives 2025-02-28, never 2025-03-03), and stops (NULL) when
+// that month lies past the group's end. SQLite's date(...,'+1 month') would
+// roll the 31st into the next month and skip a month of billing.
+Result<void> backfill_next_charge_dates(db::Connection& c) {
+  struct Unbilled {
+    std::string enrollment_id, last_due;
+    std::optional<std::string> group_end;
+  };
+  const auto rows = TRY(db::query_rows(
+      c,
+      "SELECT e.id, MAX(ch.due_date), g.end_date FROM education_enrollments e "
+      "LEFT JOIN education_groups g ON g.id = e.group_id "
+      "JOIN education_charges ch ON ch.enrollment_id = e.id AND ch.status <> 'void' "
+      "WHERE e.billing_mode = 'monthly' AND e.status IN ('trial','active') AND "
+      "(e.next_charge_date IS NULL OR e.next_charge_date = '') GROUP BY e.id, g.end_date",
+      {}, [](const db::Row& r) -> Result<Unbilled> {
+        return Unbilled{TRY(r.get_text(0)), TRY(r.get_text(1)), TRY(r.get_optional_text(2))};
+      }));
+  for (const auto& row : rows) {
+    const auto last_due = parse_iso_date(row.last_due);
+    if (!last_due) continue;  // an unreadable date was never billable by date
+    // A missing or unreadable end date does not stop billing here; the
+    // charge run reports an unreadable one by name.
+    const auto group_end = parse_iso_date(row.group_end.value_or("")).value_or(std::chrono::sys_days::max());
+    const auto next = next_monthly_charge_date("monthly", *last_due, group_end);
+    if (!next) continue;
+    TRY(db::conn_execute(c, "UPDATE education_enrollments SET next_charge_date = ?1 WHERE id = ?2",
+                         {format_iso_date(*next), row.enrollment_id}));
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<void> migrate_education_center(db::Connection& c) {
@@ -92,12 +131,7 @@ Result<void> migrate_education_billing_periods(db::Connection& c) {
          "WHERE (billing_period_key IS NULL OR billing_period_key = '') AND enrollment_id IS NOT NULL"));
   TRY(separate_duplicates(c, kSeparateDuplicatePeriods, "idx_education_charges_enrollment_period"));
   TRY(db::conn_execute_batch(c, sql::kCreatePeriodIndexes));
-  TRY(db::conn_execute_no_params(
-      c, "UPDATE education_enrollments SET next_charge_date = (SELECT date(MAX(ch.due_date), '+1 month') "
-         "FROM education_charges ch WHERE ch.enrollment_id = education_enrollments.id AND ch.status <> 'void') "
-         "WHERE billing_mode = 'monthly' AND status IN ('trial','active') AND "
-         "(next_charge_date IS NULL OR next_charge_date = '') AND EXISTS (SELECT 1 FROM education_charges ch "
-         "WHERE ch.enrollment_id = education_enrollments.id AND ch.status <> 'void')"));
+  TRY(backfill_next_charge_dates(c));
   return {};
 }
 
