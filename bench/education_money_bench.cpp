@@ -1,8 +1,10 @@
 // The money side of the education centre beside plain SQL on the same
 // connection. A charge run over 5,000 monthly enrolments (one period each)
 // beside 5,000 prepared INSERTs and 5,000 UPDATEs of the same rows in one
-// transaction. Each figure is the median of 5 runs after one warm-up; the
-// ratio is operation / plain SQL.
+// transaction; a family statement (4 students, 2,000 charges, 1,000
+// payments) beside the very SELECTs and SUMs it runs, caught with SQLite's
+// statement trace and run by hand on the raw handle. Each figure is the
+// median of 5 runs after one warm-up; the ratio is operation / plain SQL.
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
@@ -15,6 +17,7 @@
 
 #include "db/statement.hpp"
 #include "education/charge_run.hpp"
+#include "education/statement.hpp"
 #include "plain_sql.hpp"
 
 namespace {
@@ -109,6 +112,64 @@ void charge_run_figure(db::Database& database) {
          std::to_string(created) + " charges created");
 }
 
+
+constexpr std::int64_t kFamilyCharges = 2'000;
+constexpr std::int64_t kFamilyPayments = 1'000;
+
+// One guardian with four students (the first as its primary student), their
+// 2,000 charges of every status and 1,000 payments, posted and reversed.
+void seed_family(db::Connection& c) {
+  const std::string charges = std::to_string(kFamilyCharges);
+  const std::string payments = std::to_string(kFamilyPayments);
+  const std::string sql =
+      "BEGIN IMMEDIATE;"
+      "INSERT INTO education_guardians(id,full_name,relationship,phone,created_at,updated_at) "
+      "VALUES ('fam-guardian','Family Guardian','Mother','0600','t','t');"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4) "
+      "INSERT INTO education_students(id,student_number,full_name,education_level,status,pipeline_status,"
+      "created_by_name,created_at,updated_at) SELECT 'fam-student-'||i, 'FAM-'||i, 'Family child '||i, "
+      "'Terminale', 'active', 'enrolled', 'n', 't', 't' FROM n;"
+      "INSERT INTO education_student_guardians(student_id,guardian_id,is_primary,created_at) "
+      "SELECT id,'fam-guardian',1,'t' FROM education_students WHERE id LIKE 'fam-student-%';"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + charges + ") "
+      "INSERT INTO education_charges(id,student_id,description,due_date,amount_cents,paid_cents,status,"
+      "created_by_name,created_at,updated_at) SELECT printf('fam-charge-%05d',i), 'fam-student-'||(1+i%4), "
+      "'Monthly course fee', date('2024-01-01','+'||(i%700)||' day'), 20000, "
+      "CASE i%4 WHEN 1 THEN 5000 WHEN 2 THEN 20000 ELSE 0 END, "
+      "CASE i%4 WHEN 0 THEN 'open' WHEN 1 THEN 'partially_paid' WHEN 2 THEN 'paid' ELSE 'void' END, "
+      "'n', 't', 't' FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + payments + ") "
+      "INSERT INTO education_payments(id,receipt_number,student_id,amount_cents,allocated_cents,payment_method,"
+      "status,received_by_name,created_at) SELECT printf('fam-payment-%05d',i), printf('EDU-2025-%06d',i), "
+      "'fam-student-'||(1+i%4), 25000, 20000, 'cash', CASE WHEN i%10=0 THEN 'reversed' ELSE 'posted' END, 'n', "
+      "printf('2025-%02d-%02dT10:00:00+00:00', 1+i%12, 1+i%28) FROM n;"
+      "COMMIT;";
+  must(db::conn_execute_batch(c, sql), "seed family");
+}
+
+void statement_figure(db::Database& database) {
+  {
+    auto guard = must(database.conn(), "lock");
+    seed_family(*guard);
+  }
+  const auto now = std::chrono::system_clock::now();
+  education::EducationFamilyStatement statement;
+  auto operation = [&] {
+    statement = must(education::db_education_get_account_statement(database, "fam-student-1", true, now), "statement");
+  };
+  const auto statements = statements_of(database, operation);
+  const auto prepared = prepare_all(database, statements);
+  std::size_t cells = 0;
+  auto plain = [&] {
+    auto guard = must(database.conn(), "lock");
+    cells = run_plain(prepared);
+  };
+  report("family statement, 2,000 charges", medians(operation, plain),
+         std::to_string(statement.students.size()) + " students, " + std::to_string(statement.charges.size()) +
+             " charges and " + std::to_string(statement.payments.size()) + " payments listed, " +
+             std::to_string(statements.size()) + " statements");
+}
+
 }  // namespace
 
 int main() {
@@ -116,5 +177,6 @@ int main() {
   TempStore store("education-money-bench");
   db::Database database = store.open();
   charge_run_figure(database);
+  statement_figure(database);
   return 0;
 }
