@@ -4,6 +4,7 @@
 #include "education/education_command_frame.hpp"
 #include "education/education_commands.hpp"
 #include "education/guardian_store.hpp"
+#include "education/student_detail.hpp"
 #include "education/student_store.hpp"
 
 namespace pos::education {
@@ -51,6 +52,12 @@ Result<CommandAnswer> get_student(CommandContext& ctx) {
   return CommandAnswer::record(TRY(db_education_get_student(ctx.db(), student_id)));
 }
 
+Result<CommandAnswer> get_student_detail(CommandContext& ctx) {
+  const auto student_id = TRY(ctx.arg<std::string>("studentId"));
+  TRY(ctx.require_permission(kView));
+  return CommandAnswer::record(TRY(db_education_get_student_detail(ctx.db(), student_id)));
+}
+
 Result<CommandAnswer> list_students(CommandContext& ctx) {
   const auto query = TRY(ctx.arg<std::optional<std::string>>("query"));
   const auto status = TRY(ctx.arg<std::optional<std::string>>("status"));
@@ -73,6 +80,7 @@ void register_education_student_commands(commands::CommandTable& table) {
   table.add("education_update_student_pipeline", update_student_pipeline);
   table.add("education_upsert_guardian", upsert_guardian);
   table.add("education_get_student", get_student);
+  table.add("education_get_student_detail", get_student_detail);
   table.add("education_list_students", list_students);
 }
 

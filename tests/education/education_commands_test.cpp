@@ -62,6 +62,32 @@ const GuardCase kGuardCases[] = {
      R"({"input":{"waitlist_id":"x","status":"offered","expected_version":1,"idempotency_key":"k"}})"},
     {"education_convert_waitlist", "education.enrollments.manage",
      R"({"input":{"waitlist_id":"x","first_due_date":"2026-03-02","expected_version":1,"idempotency_key":"k"}})"},
+    {"education_get_student_detail", "education.students.view", R"({"studentId":"x"})"},
+    {"education_preview_import", "", R"({"csvText":"student_full_name,education_level\nA,L\n"})"},
+    {"education_commit_import", "education.students.manage", R"({"input":{"rows":[],"idempotency_key":"k"}})"},
+    {"education_overview", "education.sessions.view", R"({"asOfDate":"2026-03-02"})"},
+    {"education_attendance_report", "education.sessions.view", R"({"dateFrom":"2026-03-01","dateTo":"2026-03-31"})"},
+    {"education_teacher_workload", "education.sessions.view", R"({"dateFrom":"2026-03-01","dateTo":"2026-03-31"})"},
+    {"education_list_exceptions", "education.sessions.view", R"({"asOfDate":"2026-03-02"})"},
+    {"education_create_charge", "education.fees.manage",
+     R"({"input":{"student_id":"x","description":"Fee","due_date":"2026-03-02","amount_cents":100,"idempotency_key":"k"}})"},
+    {"education_void_charge", "education.fees.manage",
+     R"({"input":{"charge_id":"x","reason":"r","expected_version":1,"idempotency_key":"k"}})"},
+    {"education_list_charges", "education.fees.view", R"({"limit":10})"},
+    {"education_list_student_charges", "education.fees.view", R"({"studentId":"x"})"},
+    {"education_list_family_open_charges", "education.fees.view", R"({"studentId":"x"})"},
+    {"education_preview_charge_run", "education.fees.view", R"({"asOfDate":"2026-03-02"})"},
+    {"education_run_charge_generation", "education.fees.manage", R"({"input":{"as_of_date":"2026-03-02","idempotency_key":"k"}})"},
+    {"education_post_payment", "education.payments.collect",
+     R"({"input":{"student_id":"x","amount_cents":100,"payment_method":"cash","allocations":[{"charge_id":"c","amount_cents":100}],"idempotency_key":"k"}})"},
+    {"education_reverse_payment", "education.payments.reverse",
+     R"({"input":{"payment_id":"x","reason":"r","expected_version":1,"idempotency_key":"k"}})"},
+    {"education_get_payment", "education.fees.view", R"({"paymentId":"x"})"},
+    {"education_list_payments", "education.fees.view", R"({"limit":10})"},
+    {"education_get_account_statement", "education.fees.view", R"({"studentId":"x"})"},
+    {"education_list_overdue_accounts", "education.fees.view", "{}"},
+    {"education_finance_report", "education.fees.view", R"({"dateFrom":"2026-03-01","dateTo":"2026-03-31"})"},
+    {"education_send_fee_reminder", "education.fees.view", R"({"studentId":"x"})"},
 };
 
 std::string body_of(const GuardCase& c) {
@@ -74,6 +100,7 @@ std::string body_of(const GuardCase& c) {
 using EducationGuardTest = EducationCommandsTest;
 
 TEST_F(EducationGuardTest, EveryCommandRefusesARoleWithoutItsKeyAndPassesAdmin) {
+  EXPECT_EQ(std::size(kGuardCases), 49u);
   sign_in("Nobody", "no_such_role");
   const auto students_before = scalar_int("SELECT COUNT(*) FROM education_students");
   std::int64_t denied = 0;
@@ -108,6 +135,19 @@ TEST_F(EducationGuardTest, EitherGuardsTakeEitherKeyAndNameBothWhenRefusing) {
   set_override(user.id, "education.groups.manage", false);
   set_override(user.id, "education.attendance.manage", true);
   EXPECT_EQ(call_text("education_update_session", update), "ERR: Invalid parameter name: Session not found");
+}
+
+TEST_F(EducationGuardTest, PreviewTakesEitherStudentKey) {
+  const auto user = sign_in("Clerk", "no_such_role");
+  const std::string body = R"({"csvText":"student_full_name,education_level\nAmina,Lycee\n"})";
+  EXPECT_EQ(call_text("education_preview_import", body), "ERR: Permission denied");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'permission.denied' AND details LIKE "
+                       "'%education.students.view OR education.students.manage%'"),
+            1);
+  set_override(user.id, "education.students.manage", true);
+  EXPECT_EQ(number(ok("education_preview_import", body), "ok_count"), 1);
+  EXPECT_EQ(call_text("education_commit_import", R"({"input":{"rows":[],"idempotency_key":"k"}})"),
+            "ERR: Invalid parameter name: Import requires at least one row");
 }
 
 TEST_F(EducationGuardTest, ArgumentsAreReadBeforeAnyGuard) {
@@ -261,6 +301,69 @@ TEST_F(EducationEventTest, ACancellationByStatusSendsOneEvent) {
   EXPECT_EQ(answer, "2");
   ASSERT_EQ(events().size(), 1u);
   EXPECT_NE(events()[0].find(R"(|status="cancelled_teacher"|)"), std::string::npos) << events()[0];
+}
+
+}  // namespace
+}  // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+using EducationFeeEventTest = EducationCommandsTest;
+
+TEST_F(EducationFeeEventTest, AReminderTellsTheFamilyInTheShopsCurrency) {
+  sign_in("Owner", "admin");
+  const auto student = ok("education_create_student",
+                          R"({"input":{"full_name":"Sara","education_level":"Lycee","idempotency_key":"s1",)"
+                          R"("guardian":{"full_name":"Nadia","relationship":"mother","phone":"0600"}}})");
+  const auto id = text(student, "id");
+  ok("education_create_charge", R"({"input":{"student_id":")" + id +
+                                    R"(","description":"February","due_date":"2026-02-01","amount_cents":150050,"idempotency_key":"c1"}})");
+  const std::string body = R"({"studentId":")" + id + "\"}";
+  const auto notice = ok("education_send_fee_reminder", body);
+  EXPECT_EQ(text(notice, "kind"), "fee_overdue");
+  EXPECT_EQ(events(), std::vector<std::string>{R"(education.fee_overdue|student="Sara"|guardian="Nadia"|balance=1500.5)"
+                                               R"(|currency="MAD"|oldest_due_date="2026-02-01"|student_id=")" + id + "\""});
+  exec("INSERT INTO settings (key, value) VALUES ('currency_code', '')");
+  clear_events();
+  ok("education_send_fee_reminder", body);
+  ASSERT_EQ(events().size(), 1u);
+  EXPECT_NE(events()[0].find(R"(|currency=""|)"), std::string::npos) << events()[0];
+  EXPECT_NE(text(ok("education_send_fee_reminder", body), "message_plain").find("1500.50  est en retard"), std::string::npos);
+
+  // A student with nothing open: refused, nothing sent.
+  clear_events();
+  const auto other = text(ok("education_create_student",
+                             R"({"input":{"full_name":"Lina","education_level":"Lycee","idempotency_key":"s2"}})"),
+                          "id");
+  EXPECT_EQ(call_text("education_send_fee_reminder", R"({"studentId":")" + other + "\"}"),
+            "ERR: Invalid parameter name: Student has no open balance");
+  EXPECT_TRUE(events().empty());
+}
+
+TEST_F(EducationFeeEventTest, BillingExceptionsOnlyForFeeViewersOutsideTheTeacherScope) {
+  sign_in("Owner", "admin");
+  const auto id = text(ok("education_create_student",
+                          R"({"input":{"full_name":"Sara","education_level":"Lycee","idempotency_key":"s1"}})"),
+                       "id");
+  ok("education_create_charge", R"({"input":{"student_id":")" + id +
+                                    R"(","description":"Fee","due_date":"2026-02-01","amount_cents":1000,"idempotency_key":"c1"}})");
+  const auto has_billing = [&] {
+    return call_text("education_list_exceptions", R"({"asOfDate":"2026-03-01"})").find("overdue_pressure") !=
+           std::string::npos;
+  };
+  EXPECT_TRUE(has_billing());
+  const auto clerk = sign_in("Clerk", "no_such_role");
+  set_override(clerk.id, "education.sessions.view", true);
+  const auto denied = denied_rows();
+  EXPECT_FALSE(has_billing());
+  EXPECT_EQ(denied_rows(), denied);  // the fee test refuses nothing
+  set_override(clerk.id, "education.fees.view", true);
+  EXPECT_TRUE(has_billing());
+  const auto teacher = sign_in("Amal", "teacher");
+  set_override(teacher.id, "education.sessions.view", true);
+  set_override(teacher.id, "education.fees.view", true);
+  EXPECT_FALSE(has_billing());
 }
 
 }  // namespace
