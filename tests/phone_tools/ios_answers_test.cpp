@@ -138,11 +138,6 @@ TEST(IosAnswersTest, SysCfgRecordChecks) {
   EXPECT_EQ(phone::factory_identity_from_record(record(1, 60, {one}), std::nullopt).detail,
             "SysCfg directory exceeds validated record bounds");
 
-  const auto read = phone::factory_identity_from_record(
-      record(4, 44 + 60, {one, entry("WMac", "\x0a\x1b\x2c\x3d\x4e\x5f"), entry("SrNm", "LATER"), entry("BMac", std::string(6, '\xff'))},
-             "ignored tail") ,
-      std::nullopt);
-  EXPECT_EQ(read.status, "invalid");  // the declared size 104 is shorter than the 104-byte directory? checked below
   const auto good = phone::factory_identity_from_record(
       record(4, 24 + 80, {one, entry("WMac", "\x0a\x1b\x2c\x3d\x4e\x5f"), entry("SrNm", "LATER"), entry("BMac", std::string(6, '\xff'))},
              "ignored tail"),
@@ -189,7 +184,7 @@ TEST(IosAnswersTest, SysCfgAnswers) {
            inner + "</dict>\n</dict>\n</plist>\n";
   };
   auto dict = phone::factory_identity_from_answer(answer(
-      "<key>SysCfgDict</key>\n<dict>\n<key>SrNm</key>\n<string>F2LXK0ABCD</string>\n<key>Long</key>\n<string>x</string>\n"
+      "<key>SysCfgDict</key>\n<dict>\n<key>SrNm</key>\n<string>F2LXK0ABCD</string>\n<key>LongKey</key>\n<string>x</string>\n"
       "<key>DClr</key>\n<integer>2</integer>\n</dict>\n<key>PanelSerialNumber</key>\n<string>" +
       base64_encode("PANEL1") + "</string>\n"));
   EXPECT_EQ(dict.status, "read");

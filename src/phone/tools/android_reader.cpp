@@ -126,7 +126,8 @@ AndroidImeiResult read_android_imei(std::string_view serial, const PropertyMap& 
   bool security_refused = false, null_answer = false;
 
   std::vector<std::string> services;
-  for (auto line : tool_lines(adb_shell(serial, {"service", "list"}))) {
+  const auto service_list = adb_shell(serial, {"service", "list"});
+  for (auto line : tool_lines(service_list)) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     auto head = line.substr(0, colon);

@@ -181,7 +181,8 @@ std::vector<std::string> list_adb_device_serials() {
 std::string idevice_tool_version(std::string_view tool) {
   auto run = run_with_time_limit(with_args(idevice_tool_command(tool), {"--version"}), kProbeLimit);
   if (!run) return "unavailable";
-  for (auto line : tool_lines(db::utf8_lossy(run->stdout_bytes))) {
+  const auto text = db::utf8_lossy(run->stdout_bytes);
+  for (auto line : tool_lines(text)) {
     const auto trimmed = tool_text(line);
     if (!trimmed.empty()) return trimmed;
   }
