@@ -52,7 +52,7 @@ constexpr std::string_view kSessionReadable[] = {
 // whether quarantined records still wait for review.
 constexpr std::string_view kNotWritable[] = {"recovery_key_lockout", "terminal_permissions", "web_scanner_devices",
                                              "legacy_pin_hash_context", "hardware_id_salt",
-                                             "_electronics_migrated_to_sql"};
+                                             "_electronics_migrated_to_sql", "service_order_last_ticket"};
 
 constexpr std::string_view kSecrets[] = {"wc_consumer_secret", "ozon_api_key", "owner_pin", "recovery_key"};
 
