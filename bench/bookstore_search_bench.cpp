@@ -53,12 +53,23 @@ std::string isbn13_of(long long twelve) {
   return s + std::to_string((10 - sum % 10) % 10);
 }
 
+// `n` written with the letters a to w.
+std::string letters_of(int n) {
+  std::string out;
+  do {
+    out += static_cast<char>('a' + n % 23);
+    n /= 23;
+  } while (n > 0);
+  return out;
+}
+
 void seed(db::Connection& c) {
   std::mt19937 random(20261218);
   const std::vector<std::string> common = {"histoire", "mathematiques", "francais", "sciences", "geographie",
                                            "physique", "lecture",       "cahier",   "exercices", "manuel"};
   std::vector<std::string> rare;
-  for (int i = 0; i < 5000; ++i) rare.push_back("mot" + std::to_string(i) + "rare");
+  // Letters only (no "x"): a digit or an "x" in a query word adds an ISBN term.
+  for (int i = 0; i < 5000; ++i) rare.push_back("mot" + letters_of(i) + "rare");
   const std::vector<std::string> grades = {"1e", "2e", "3e", "4e", "5e", "6e", "CP", "CE1", "CE2", "CM1", "CM2"};
   auto tx = db::Transaction::immediate(c).value();
   auto product = db::conn_prepare(c, "INSERT INTO products (barcode, name, price, price_cents, stock_quantity) "
@@ -110,7 +121,7 @@ int main() {
   };
   std::vector<Query> queries = {
       {"hyphenated ISBN", search_of(hyphenated, std::nullopt), "\"" + isbn + "\"*"},
-      {"rare word", search_of("mot4242rare", std::nullopt), "\"mot4242rare\"*"},
+      {"rare word", search_of("mot" + letters_of(4242) + "rare", std::nullopt), "\"mot" + letters_of(4242) + "rare\"*"},
       {"two common words + grade", search_of("histoire sciences", "5e"), "\"histoire\"* AND \"sciences\"*"},
   };
   std::printf("%-26s %10s %10s %7s %8s\n", "query", "search ms", "plain ms", "ratio", "total");
