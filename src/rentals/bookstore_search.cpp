@@ -60,6 +60,7 @@ constexpr std::string_view kCardColumns =
     "b.edition, b.publication_year, b.language, b.additional_languages_json, b.subject, b.keywords, b.school_level, "
     "b.grade, b.curriculum, b.academic_year, b.cover_url, b.metadata_source, b.metadata_updated_at, b.created_at, "
     "b.updated_at, b.version";
+constexpr int kCardColumnCount = 31;
 
 Result<CatalogProductCard> read_catalog_product_card(const db::Row& row) {
   CatalogProductCard card;
@@ -119,7 +120,7 @@ Result<CatalogSearchPage> db_bookstore_search_catalog(db::Database& db, const Ca
   filter("subject", s.subject);
   filter("academic_year", s.academic_year);
 
-  std::string join;
+  std::optional<std::size_t> match_position;
   std::optional<std::size_t> isbn_position;
   if (s.query) {
     const std::string q = trimmed(*s.query);
@@ -127,46 +128,75 @@ Result<CatalogSearchPage> db_bookstore_search_catalog(db::Database& db, const Ca
       const auto candidate = filter_text_chars(q);
       if (const auto expression = match_expression(q, candidate)) {
         params.emplace_back(*expression);
-        conditions.push_back("bookstore_catalog_fts MATCH ?" + std::to_string(params.size()));
+        match_position = params.size();
         params.emplace_back(candidate.value_or(""));
         isbn_position = params.size();
-        join = " JOIN bookstore_catalog_fts ON bookstore_catalog_fts.product_barcode=b.product_barcode";
       }
     }
   }
   std::string where;
   for (const auto& condition : conditions) where += (where.empty() ? "" : " AND ") + condition;
-  const std::string from = " FROM bookstore_catalog_profiles b JOIN products p ON p.barcode=b.product_barcode" + join;
+  const std::string profiles = " FROM bookstore_catalog_profiles b JOIN products p ON p.barcode=b.product_barcode";
+  // With free text the index drives: its matches (with their rank, worked
+  // out inside the index's own query) are joined to profiles and products.
+  const std::string from =
+      match_position
+          ? " FROM (SELECT product_barcode AS fts_barcode, bm25(bookstore_catalog_fts) AS fts_rank "
+            "FROM bookstore_catalog_fts WHERE bookstore_catalog_fts MATCH ?" + std::to_string(*match_position) +
+                ") f JOIN bookstore_catalog_profiles b ON b.product_barcode=f.fts_barcode "
+                "JOIN products p ON p.barcode=b.product_barcode"
+          : profiles;
 
-  CatalogSearchPage page;
-  {
-    // The ISBN value, last in the list, only orders the page.
-    std::vector<db::SqlValue> count_params(params.begin(), params.end() - (isbn_position ? 1 : 0));
-    auto count = TRY(db::conn_prepare_cached(*guard, "SELECT COUNT(*)" + from + " WHERE " + where));
-    std::vector<db::Param> bound(count_params.begin(), count_params.end());
-    page.total = TRY(db::query_row(count, bound, db::read_int64));
-  }
   const std::int64_t limit = std::clamp<std::int64_t>(s.limit, 1, 200);
   const std::int64_t offset = std::max<std::int64_t>(s.offset, 0);
   params.emplace_back(limit);
   const auto limit_position = params.size();
   params.emplace_back(offset);
   const auto offset_position = params.size();
-  std::string order = "p.name COLLATE NOCASE ASC, p.barcode ASC";
+  // The matches are ordered and counted on their keys alone; only the page's
+  // rows are then read in full.
+  std::string keys = "b.rowid AS page_profile, p.rowid AS page_product, p.name AS page_name, p.barcode AS page_barcode";
+  std::string order = "page_name COLLATE NOCASE ASC, page_barcode ASC";
   if (isbn_position) {
     const auto k = std::to_string(*isbn_position);
-    order = "CASE WHEN b.isbn13 = ?" + k + " OR b.isbn10 = ?" + k + " THEN 0 ELSE 1 END, bm25(bookstore_catalog_fts), " + order;
+    keys += ", CASE WHEN b.isbn13 = ?" + k + " OR b.isbn10 = ?" + k + " THEN 0 ELSE 1 END AS page_isbn, f.fts_rank AS page_rank";
+    order = "page_isbn, page_rank, " + order;
   }
+  const std::string page_sql = "SELECT " + keys + ", COUNT(*) OVER () AS page_total" + from + " WHERE " + where +
+                               " ORDER BY " + order + " LIMIT ?" + std::to_string(limit_position) + " OFFSET ?" +
+                               std::to_string(offset_position);
   auto statement = TRY(db::conn_prepare_cached(
-      *guard, "SELECT " + std::string(kCardColumns) + from + " WHERE " + where + " ORDER BY " + order + " LIMIT ?" +
-                  std::to_string(limit_position) + " OFFSET ?" + std::to_string(offset_position)));
+      *guard, "SELECT " + std::string(kCardColumns) + ", page.page_total FROM (" + page_sql +
+                  ") page JOIN bookstore_catalog_profiles b ON b.rowid = page.page_profile "
+                  "JOIN products p ON p.rowid = page.page_product ORDER BY " + order));
   std::vector<db::Param> bound(params.begin(), params.end());
   TRY(statement.bind(bound));
+  CatalogSearchPage page;
+  std::optional<std::int64_t> total;
   while (true) {
     const auto row = TRY(statement.step());
     if (!row) break;
     page.items.push_back(TRY(read_catalog_product_card(*row)));
+    if (!total) total = TRY(row->get_int64(kCardColumnCount));
   }
+  if (total) {
+    page.total = *total;
+    return page;
+  }
+  // An empty page (nothing matches, or the offset is past the end) still
+  // answers the number of matches.
+  std::string count_where = where;
+  std::string count_from = profiles;
+  if (match_position) {
+    count_from += " JOIN bookstore_catalog_fts ON bookstore_catalog_fts.product_barcode=b.product_barcode";
+    count_where += " AND bookstore_catalog_fts MATCH ?" + std::to_string(*match_position);
+  }
+  auto count = TRY(db::conn_prepare_cached(*guard, "SELECT COUNT(*)" + count_from + " WHERE " + count_where));
+  // The count names the filters and the match only: the ISBN, limit and
+  // offset values at the end of the list are not bound.
+  const std::size_t used = match_position ? *match_position : params.size() - 2;
+  std::vector<db::Param> count_bound(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(used));
+  page.total = TRY(db::query_row(count, count_bound, db::read_int64));
   return page;
 }
 
