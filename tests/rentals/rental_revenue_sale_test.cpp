@@ -73,7 +73,8 @@ TEST_F(RentalRevenueSaleTest, TheSaleAndItsLineCarryTheRentalAndAppearOnTheActiv
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sale_items i JOIN products p ON p.id = i.product_id WHERE i.sale_id = " +
                        id +
                        " AND p.barcode = '__RENTAL_REVENUE__' AND i.barcode = 'RENTAL-77' AND i.product_name = "
-                       "'Rental: Gala suit' AND i.quantity = 1 AND i.unit_price_cents = 1 AND i.subtotal_cents = 1"),
+                       "'Rental: Gala suit' AND i.quantity = 1 AND i.unit_price_cents = 1 AND i.subtotal_cents = 1 AND "
+                       "i.cost_price_cents_at_sale = 0"),
             1);
   EXPECT_EQ(shift_cents("morning", "total_sales_cash_cents"), 1);
   EXPECT_EQ(shift_cents("forgotten", "total_sales_cash_cents"), 0);
