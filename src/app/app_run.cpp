@@ -43,6 +43,7 @@
 #include "staff/staff_commands.hpp"
 #include "phone/deals/phone_deal_commands.hpp"
 #include "phone/shop/phone_shop_commands.hpp"
+#include "rentals/full_text_check.hpp"
 #include "rentals/rentals_commands.hpp"
 #include "commercial/commercial_commands.hpp"
 #include "education/education_commands.hpp"
@@ -167,6 +168,11 @@ void run() {
 
   migrate_legacy_folders(roaming_app_data_base(), local_app_data_base());
 
+  if (auto fts = rentals::require_full_text_search(); !fts) {
+    logger()->error("Start-up stopped: {}", fts.error().message);
+    startup_log("run(): " + fts.error().message);
+    raise_fault(fts.error().message);
+  }
   auto opened = db::open_store_database();
   if (!opened) {
     logger()->error("Failed to initialize database: {}", opened.error().message);

@@ -52,10 +52,12 @@ constexpr std::string_view kSessionReadable[] = {
 // the PIN digest and of the machine fingerprint would, changed, lock staff
 // out and make sealed data unreadable; the electronics import's flag tells
 // whether quarantined records still wait for review; the context of the
-// machine-bound key opens the phone shop's older sealed files.
+// machine-bound key opens the phone shop's older sealed files; the service
+// orders' ticket high-water keeps a ticket number from ever being reused.
 constexpr std::string_view kNotWritable[] = {"recovery_key_lockout", "terminal_permissions", "web_scanner_devices",
                                              "legacy_pin_hash_context", "hardware_id_salt",
-                                             "_electronics_migrated_to_sql", "pii_key_context"};
+                                             "_electronics_migrated_to_sql", "pii_key_context",
+                                             "service_order_last_ticket"};
 
 constexpr std::string_view kSecrets[] = {"wc_consumer_secret", "ozon_api_key", "owner_pin", "recovery_key"};
 

@@ -143,7 +143,11 @@ Result<std::int64_t> db_create_register_shift(db::Database& db, std::string_view
 
 Result<std::optional<RegisterShiftRecord>> db_get_active_register_shift(db::Database& db) {
   auto guard = TRY(db.conn());
-  return db::query_optional_row(*guard,
+  return get_active_register_shift_on(*guard);
+}
+
+Result<std::optional<RegisterShiftRecord>> get_active_register_shift_on(db::Connection& connection) {
+  return db::query_optional_row(connection,
                                 fmt::format("SELECT {} FROM register_shifts WHERE status = 'open' "
                                             "ORDER BY opened_at DESC, id DESC LIMIT 1",
                                             kShiftColumns),

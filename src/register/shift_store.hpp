@@ -29,6 +29,8 @@ Result<std::int64_t> db_create_register_shift(db::Database& db, std::string_view
                                               double opening_balance, std::string_view opened_by);
 // The open shift with the latest opening, or none.
 Result<std::optional<RegisterShiftRecord>> db_get_active_register_shift(db::Database& db);
+// The same read on a connection the caller already holds (inside its write).
+Result<std::optional<RegisterShiftRecord>> get_active_register_shift_on(db::Connection& connection);
 // Every shift, latest opening first.
 Result<std::vector<RegisterShiftRecord>> db_get_all_register_shifts(db::Database& db);
 

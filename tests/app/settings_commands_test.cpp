@@ -102,7 +102,8 @@ TEST_F(SettingsDoorTest, OpenKeysNeedNobodyAndGuardedKeysNeedTheirPermission) {
 TEST_F(SettingsDoorTest, ProtectedKeysAreNeverWrittenEvenByAnAdministrator) {
   sign_in("admin");
   for (std::string_view key :
-       {"mcp_bridge_enabled", "recovery_key_lockout", "audit_clear_attempts", "terminal_permissions", "web_scanner_devices", "legacy_pin_hash_context", "hardware_id_salt"}) {
+       {"mcp_bridge_enabled", "recovery_key_lockout", "audit_clear_attempts", "terminal_permissions", "web_scanner_devices", "legacy_pin_hash_context", "hardware_id_salt",
+        "service_order_last_ticket", "pii_key_context"}) {
     const std::string args = R"({"key":")" + std::string(key) + R"(","value":"x"})";
     EXPECT_FALSE(call("set_setting", args)) << key;
     auto stored = db::read_setting(*db_, key);
