@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,22 @@ TEST(ToolRunnerTest, ArgumentsReachTheToolAsOneVectorAndOnlyAbsoluteSearchEntrie
   ::setenv("PATH", "bin", 1);
   EXPECT_FALSE(phone::resolve_tool_program("adb"));
   std::filesystem::current_path(cwd);
+}
+
+TEST(ToolRunnerTest, AChildInheritsNoOtherDescriptor) {
+  FakeTools tools;
+  tools.add("fds", "for f in /proc/$$/fd/*; do echo \"${f##*/}\"; done");
+  int stray[2];
+  ASSERT_EQ(::pipe(stray), 0);  // not close-on-exec, like a pipe another thread is setting up
+  const auto run = phone::run_with_time_limit({"fds", {}}, 5s);
+  ASSERT_TRUE(run) << run.error().message;
+  std::vector<std::string> open;
+  std::istringstream lines(run->stdout_bytes);
+  for (std::string line; std::getline(lines, line);) open.push_back(line);
+  EXPECT_EQ(std::count(open.begin(), open.end(), std::to_string(stray[0])), 0);
+  EXPECT_EQ(std::count(open.begin(), open.end(), std::to_string(stray[1])), 0);
+  ::close(stray[0]);
+  ::close(stray[1]);
 }
 
 TEST(ToolRunnerTest, ATimeOutKillsTheWholeGroupAndReapsIt) {

@@ -1,12 +1,14 @@
 #include "phone/tools/tool_runner.hpp"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include <type_traits>
@@ -32,11 +34,24 @@ namespace bp = boost::process::v2;
 namespace {
 
 // Puts the child in a process group of its own, so that a time-out or an
-// output overrun ends everything it started.
+// output overrun ends everything it started. It also closes every inherited
+// descriptor the launcher keeps open by mistake: the launcher closes only
+// those above the last one it keeps, which would leave a pipe of another
+// child being started at the same moment open in this one (and that pipe's
+// reader waiting for an end that never comes).
 struct OwnProcessGroup {
-  boost::system::error_code on_exec_setup(bp::posix::default_launcher&, const std::filesystem::path&,
+  boost::system::error_code on_exec_setup(bp::posix::default_launcher& launcher, const std::filesystem::path&,
                                           const char* const*) {
     if (::setpgid(0, 0) != 0) return {errno, boost::system::system_category()};
+    int from = 3;
+    while (true) {
+      int next_kept = std::numeric_limits<int>::max();
+      for (int fd : launcher.fd_whitelist)
+        if (fd >= from && fd < next_kept) next_kept = fd;
+      if (next_kept == std::numeric_limits<int>::max()) break;
+      if (next_kept > from) ::syscall(SYS_close_range, from, next_kept - 1, 0);
+      from = next_kept + 1;
+    }
     return {};
   }
 };
