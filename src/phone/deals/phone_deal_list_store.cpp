@@ -4,12 +4,12 @@
 #include <functional>
 #include <vector>
 
-#include "base/time_text.hpp"
 #include "db/statement.hpp"
 #include "phone/deals/deal_quarantine_store.hpp"
 #include "phone/deals/phone_deal_detail_store.hpp"
 #include "phone/deals/phone_deal_row_readers.hpp"
 #include "phone/legacy_json.hpp"
+#include "phone/phone_deals_schema.hpp"
 
 namespace pos::phone {
 namespace {
@@ -80,8 +80,9 @@ Result<json::Value> deal_page(const db::Database& db, const DealClock& clock, co
   TRY(require_whole_cursor(request.before_updated_at, request.before_id));
   auto guard = TRY(db.conn());
   db::Connection& c = *guard;
-  std::string as_of(trim_unicode(request.as_of_updated_at.value_or("")));
-  if (as_of.empty()) as_of = rfc3339_utc(clock ? clock() : std::chrono::system_clock::now());
+  std::optional<std::string_view> asked;
+  if (request.as_of_updated_at) asked = *request.as_of_updated_at;
+  const std::string as_of = resolve_scan_as_of(asked, clock ? clock() : std::chrono::system_clock::now());
   std::vector<std::string> ids = TRY(query(c, as_of, n + 1));
   const bool has_more = static_cast<std::int64_t>(ids.size()) > n;
   if (has_more) ids.resize(static_cast<std::size_t>(n));
