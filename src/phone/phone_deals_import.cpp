@@ -203,8 +203,9 @@ Result<std::string> phone_party_key(std::string_view kind, std::string_view cin,
   return refuse("party requires a CIN or phone number; anonymous/random credit identities are forbidden");
 }
 
-Result<std::string> next_phone_deal_ref(db::Connection& c, std::string_view actor_id, std::string_view actor_name) {
-  std::string now = utc_now_rfc3339();
+Result<std::string> next_phone_deal_ref(db::Connection& c, std::string_view actor_id, std::string_view actor_name,
+                                        std::string_view stamp) {
+  const std::string now = stamp.empty() ? utc_now_rfc3339() : std::string(stamp);
   TRY(db::conn_execute(c,
                        "INSERT INTO phone_deal_reference_sequence\n"
                        "(id,next_value,created_at,updated_at,created_by_id,created_by_name,updated_by_id,"
