@@ -81,6 +81,37 @@ TEST_F(DealPayments, PurchaseOnAccountPaidByInstalmentsEndsSettled) {
   EXPECT_EQ(scalar_text("SELECT group_concat(idempotency_key, ',') FROM phone_deal_payments"), "pay-1,pay-2");
 }
 
+// The same road from the deal's creation: the obligation posted at creation
+// on the party's new account is paid off slice by slice.
+TEST_F(DealPayments, CreatedPurchaseOnInstalmentsIsPaidOffToSettled) {
+  const std::string input =
+      R"({"kind":"purchase","currency":"DZD","party":{"kind":"customer","name":"Samir","cin":"ab 12"},)"
+      R"("lines":[{"side":"in","kind":"phone","label":"Phone","value_cents":30000,"qty":1}],)"
+      R"("settlements":[{"direction":"out","method":"installments","amount_cents":30000,"schedule":[)"
+      R"({"due_date":"2026-04-01","amount_cents":10000},{"due_date":"2026-05-01","amount_cents":10000},)"
+      R"({"due_date":"2026-06-01","amount_cents":10000}]}]})";
+  auto created = call_json("phone_deal_create", R"({"input":)" + input + R"(,"idempotencyKey":"create-1"})");
+  ASSERT_TRUE(created.get("id")) << json::json_value_to_text(created);
+  const std::string deal = created.get("id")->as_string();
+  EXPECT_EQ(created.get("status")->as_string(), "open");
+  const auto account = scalar_int("SELECT id FROM customer_credits WHERE customer_id='phone-customer:cin:AB12'");
+  EXPECT_EQ(balance(account), -30000);
+  const std::string settlement = scalar_text("SELECT id FROM phone_deal_settlements");
+
+  for (int i = 1; i <= 3; ++i) {
+    auto answer = call_json("phone_deal_record_payment",
+                            R"({"dealId":")" + deal + R"(","settlementId":")" + settlement +
+                                R"(","amountCents":10000,"expectedVersion":)" + std::to_string(version_of(deal)) +
+                                R"(,"idempotencyKey":"instalment-)" + std::to_string(i) + "\"}");
+    ASSERT_TRUE(answer.get("status")) << json::json_value_to_text(answer);
+    EXPECT_EQ(answer.get("status")->as_string(), i < 3 ? "open" : "settled") << i;
+    EXPECT_EQ(balance(account), -30000 + 10000 * i);
+  }
+  EXPECT_EQ(postings(deal), "settlement:-30000 payment:10000 payment:10000 payment:10000");
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM phone_deal_installment_slices WHERE paid_at IS NOT NULL"), 3);
+  EXPECT_EQ(scalar_text("SELECT settled_at FROM phone_deals"), "2026-03-01T10:00:00.250+00:00");
+}
+
 // A payment by the party on an "in" settlement lowers what the party owes;
 // a partial one leaves the deal open.
 TEST_F(DealPayments, PaymentOnIncomingSettlementLowersThePartysDebt) {

@@ -158,15 +158,16 @@ TEST_F(DealQuarantine, AlreadyImportedRecordStaysOpenUntilDismissed) {
             1u);
 }
 
-// The status needs only the deal guard; the quarantine itself needs the
-// phone register key. Before any import ran there is no state.
+// The status needs only the deal guard; the quarantine itself and the till's
+// consignment lookup need the phone register key. Before any import ran
+// there is no state.
 TEST_F(DealQuarantine, GuardsAndMissingState) {
   const auto clerk = sign_in("Nadia", "cashier");
   set_override(clerk.id, "phone_deals", true);
   EXPECT_NE(call_text("phone_deal_migration_status").find(R"("status":"needs_attention")"), std::string::npos);
   for (const char* command : {"phone_deal_migration_quarantine_list_page", "phone_deal_migration_quarantine_retry",
-                              "phone_deal_migration_quarantine_dismiss"}) {
-    EXPECT_EQ(call_text(command, R"({"limit":1,"quarantineId":"pdq_deal","expectedVersion":1})"),
+                              "phone_deal_migration_quarantine_dismiss", "phone_deal_lookup_consignment_for_phone"}) {
+    EXPECT_EQ(call_text(command, R"({"limit":1,"quarantineId":"pdq_deal","expectedVersion":1,"phoneRegisterId":1})"),
               "ERR: Permission denied: phone_register")
         << command;
   }

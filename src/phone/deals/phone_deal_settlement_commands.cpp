@@ -10,6 +10,7 @@
 #include "phone/deals/deal_party_limit_store.hpp"
 #include "phone/deals/deal_payment_operations.hpp"
 #include "phone/deals/deal_quarantine_store.hpp"
+#include "phone/deals/phone_deal_command_guard.hpp"
 #include "phone/deals/phone_deal_commands.hpp"
 
 namespace pos::phone {
@@ -17,15 +18,9 @@ namespace {
 
 using commands::CommandContext;
 
-constexpr std::string_view kDealsKey = "phone_deals";
-constexpr std::string_view kRegisterKey = "phone_register";
 // Lifting a party's ceiling lets more money be owed either way: the same key
 // as adjusting a customer's credit.
 constexpr std::string_view kCreditAdjustKey = "customer_credit.adjust";
-
-Result<commands::SessionUser> deal_guard(CommandContext& ctx) {
-  return ctx.require_permission_or_phone_register(kDealsKey);
-}
 
 Result<json::Value> record_payment(CommandContext& ctx) {
   DealPaymentInput input;
@@ -36,8 +31,8 @@ Result<json::Value> record_payment(CommandContext& ctx) {
   input.note = TRY(ctx.arg<std::optional<std::string>>("note"));
   input.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   input.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  const auto user = TRY(deal_guard(ctx));
-  return db_phone_deal_record_payment(ctx.db(), ctx.services().clock, std::move(input), user.id, user.name);
+  const auto user = TRY(require_deal_access(ctx));
+  return db_phone_deal_record_payment(ctx.db(), deal_clock(ctx), std::move(input), user.id, user.name);
 }
 
 Result<json::Value> set_cheque_status(CommandContext& ctx) {
@@ -48,13 +43,13 @@ Result<json::Value> set_cheque_status(CommandContext& ctx) {
   change.reason = TRY(ctx.arg<std::optional<std::string>>("reason"));
   change.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   change.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  const auto user = TRY(deal_guard(ctx));
-  return db_phone_deal_set_cheque_status(ctx.db(), ctx.services().clock, std::move(change), user.id, user.name);
+  const auto user = TRY(require_deal_access(ctx));
+  return db_phone_deal_set_cheque_status(ctx.db(), deal_clock(ctx), std::move(change), user.id, user.name);
 }
 
 Result<json::Value> party_limit_get(CommandContext& ctx) {
   const auto party_key = TRY(ctx.arg<std::string>("partyKey"));
-  TRY(deal_guard(ctx));
+  TRY(require_deal_access(ctx));
   return db_phone_party_credit_limit_get(ctx.db(), party_key);
 }
 
@@ -65,9 +60,9 @@ Result<json::Value> party_limit_set(CommandContext& ctx) {
   change.max_they_owe_cents = TRY(ctx.arg<std::int64_t>("maxTheyOweCents"));
   change.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   change.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  TRY(deal_guard(ctx));
+  TRY(require_deal_access(ctx));
   const auto user = TRY(ctx.require_permission(kCreditAdjustKey));
-  return db_phone_party_credit_limit_set(ctx.db(), ctx.services().clock, std::move(change), user.id, user.name);
+  return db_phone_party_credit_limit_set(ctx.db(), deal_clock(ctx), std::move(change), user.id, user.name);
 }
 
 Result<json::Value> party_limit_list_page(CommandContext& ctx) {
@@ -76,7 +71,7 @@ Result<json::Value> party_limit_list_page(CommandContext& ctx) {
   request.before_updated_at = TRY(ctx.arg<std::optional<std::string>>("beforeUpdatedAt"));
   request.before_id = TRY(ctx.arg<std::optional<std::string>>("beforeId"));
   request.as_of_updated_at = TRY(ctx.arg<std::optional<std::string>>("asOfUpdatedAt"));
-  TRY(deal_guard(ctx));
+  TRY(require_deal_access(ctx));
   return db_phone_party_credit_limit_list_page(ctx.db(), request, rfc3339_utc(ctx.now()));
 }
 
@@ -85,8 +80,8 @@ Result<json::Value> release_holdback(CommandContext& ctx) {
   release.deal_id = TRY(ctx.arg<std::string>("dealId"));
   release.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   release.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  const auto user = TRY(deal_guard(ctx));
-  return db_phone_deal_release_holdback(ctx.db(), ctx.services().clock, std::move(release), user.id, user.name);
+  const auto user = TRY(require_deal_access(ctx));
+  return db_phone_deal_release_holdback(ctx.db(), deal_clock(ctx), std::move(release), user.id, user.name);
 }
 
 Result<json::Value> forfeit_holdback(CommandContext& ctx) {
@@ -95,8 +90,8 @@ Result<json::Value> forfeit_holdback(CommandContext& ctx) {
   forfeit.reason = TRY(ctx.arg<std::string>("reason"));
   forfeit.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   forfeit.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  const auto user = TRY(deal_guard(ctx));
-  return db_phone_deal_forfeit_holdback(ctx.db(), ctx.services().clock, std::move(forfeit), user.id, user.name);
+  const auto user = TRY(require_deal_access(ctx));
+  return db_phone_deal_forfeit_holdback(ctx.db(), deal_clock(ctx), std::move(forfeit), user.id, user.name);
 }
 
 Result<json::Value> mark_consignment_sold(CommandContext& ctx) {
@@ -106,8 +101,8 @@ Result<json::Value> mark_consignment_sold(CommandContext& ctx) {
   sale.sale_id = TRY(ctx.arg<std::optional<std::int64_t>>("saleId"));
   sale.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   sale.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  const auto user = TRY(deal_guard(ctx));
-  return db_phone_deal_mark_consignment_sold(ctx.db(), ctx.services().clock, std::move(sale), user.id, user.name);
+  const auto user = TRY(require_deal_access(ctx));
+  return db_phone_deal_mark_consignment_sold(ctx.db(), deal_clock(ctx), std::move(sale), user.id, user.name);
 }
 
 Result<json::Value> complete_consignment_payout(CommandContext& ctx) {
@@ -116,8 +111,8 @@ Result<json::Value> complete_consignment_payout(CommandContext& ctx) {
   payout.amount_cents = TRY(ctx.arg<std::int64_t>("amountCents"));
   payout.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   payout.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  const auto user = TRY(deal_guard(ctx));
-  return db_phone_deal_complete_consignment_payout(ctx.db(), ctx.services().clock, std::move(payout), user.id,
+  const auto user = TRY(require_deal_access(ctx));
+  return db_phone_deal_complete_consignment_payout(ctx.db(), deal_clock(ctx), std::move(payout), user.id,
                                                    user.name);
 }
 
@@ -127,18 +122,18 @@ Result<json::Value> return_consignment(CommandContext& ctx) {
   returned.revoked = TRY(ctx.arg<bool>("revoked"));
   returned.expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   returned.idempotency_key = TRY(ctx.arg<std::string>("idempotencyKey"));
-  const auto user = TRY(deal_guard(ctx));
-  return db_phone_deal_return_consignment(ctx.db(), ctx.services().clock, std::move(returned), user.id, user.name);
+  const auto user = TRY(require_deal_access(ctx));
+  return db_phone_deal_return_consignment(ctx.db(), deal_clock(ctx), std::move(returned), user.id, user.name);
 }
 
 Result<json::Value> lookup_consignment_for_phone(CommandContext& ctx) {
   const auto phone_register_id = TRY(ctx.arg<std::int64_t>("phoneRegisterId"));
-  TRY(ctx.require_permission(kRegisterKey));
+  TRY(require_phone_register_access(ctx));
   return db_phone_deal_lookup_consignment_for_phone(ctx.db(), phone_register_id);
 }
 
 Result<json::Value> migration_status(CommandContext& ctx) {
-  TRY(deal_guard(ctx));
+  TRY(require_deal_access(ctx));
   return db_phone_deal_migration_status(ctx.db());
 }
 
@@ -148,7 +143,7 @@ Result<json::Value> quarantine_list_page(CommandContext& ctx) {
   request.before_created_at = TRY(ctx.arg<std::optional<std::string>>("beforeCreatedAt"));
   request.before_id = TRY(ctx.arg<std::optional<std::string>>("beforeId"));
   request.include_resolved = TRY(ctx.arg<std::optional<bool>>("includeResolved")).value_or(false);
-  TRY(ctx.require_permission(kRegisterKey));
+  TRY(require_phone_register_access(ctx));
   return db_phone_deal_migration_quarantine_list_page(ctx.db(), request);
 }
 
@@ -156,17 +151,17 @@ Result<json::Value> quarantine_retry(CommandContext& ctx) {
   const auto quarantine_id = TRY(ctx.arg<std::string>("quarantineId"));
   const auto expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
   const auto corrected = TRY(ctx.arg<std::optional<std::string>>("correctedRawJson"));
-  const auto user = TRY(ctx.require_permission(kRegisterKey));
+  const auto user = TRY(require_phone_register_access(ctx));
   return db_phone_deal_migration_quarantine_retry(ctx.db(), quarantine_id, expected_version, corrected, user.id,
-                                                  user.name, ctx.services().clock);
+                                                  user.name, deal_clock(ctx));
 }
 
 Result<json::Value> quarantine_dismiss(CommandContext& ctx) {
   const auto quarantine_id = TRY(ctx.arg<std::string>("quarantineId"));
   const auto expected_version = TRY(ctx.arg<std::int64_t>("expectedVersion"));
-  const auto user = TRY(ctx.require_permission(kRegisterKey));
+  const auto user = TRY(require_phone_register_access(ctx));
   return db_phone_deal_migration_quarantine_dismiss(ctx.db(), quarantine_id, expected_version, user.id, user.name,
-                                                    ctx.services().clock);
+                                                    deal_clock(ctx));
 }
 
 }  // namespace
