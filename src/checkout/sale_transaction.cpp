@@ -21,7 +21,7 @@
 #include "db/value_helpers.hpp"
 #include "history/sale_rewind.hpp"
 #include "history/sale_video.hpp"
-#include "phone/phone_deal_checkout.hpp"
+#include "phone/deals/phone_deal_create.hpp"
 
 namespace pos::checkout {
 namespace {
@@ -61,15 +61,16 @@ Result<ProductClasses> check_before_transaction(db::Database& db, const SaleRequ
   return classes;
 }
 
-// The trade-in deal created with the sale, its notes naming the sale.
+// The trade-in deal created with the sale, its notes naming the sale, on the
+// sale's transaction; the actor is the signed-in user the command put on the
+// request, never a name from the sale.
 Result<void> write_trade_in_deal(db::Connection& connection, const SaleRequest& request, std::int64_t sale_id) {
   const auto key = std::string(db::trim_unicode(request.phone_exchange_deal_idempotency_key.value_or("")));
   if (key.empty()) return refuse("phone_exchange_deal_idempotency_key is required when phone_exchange_deal is set");
-  const auto actor_id = request.phone_exchange_deal_actor_user_id.value_or(request.cashier_id.value_or(0));
-  auto actor_name = std::string(db::trim_unicode(request.phone_exchange_deal_actor_name.value_or("")));
-  if (actor_name.empty()) actor_name = "Cashier";
   const auto deal = deal_with_sale_reference(*request.phone_exchange_deal, sale_id);
-  return phone::create_phone_deal_at_checkout(connection, deal, key, actor_id, actor_name);
+  TRY(phone::create_phone_deal_in_sale(connection, deal, key, request.phone_exchange_deal_actor_user_id.value_or(0),
+                                       request.phone_exchange_deal_actor_name.value_or("")));
+  return {};
 }
 
 // Several tenders: the method is "split", received and change are the sums

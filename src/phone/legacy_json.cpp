@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <random>
+#include <array>
 
 #include <fmt/format.h>
 #include <openssl/sha.h>
@@ -189,11 +189,16 @@ std::string legacy_record_id(std::string_view prefix, const json::Value& record,
 std::string utc_now_rfc3339() { return rfc3339_utc_now(); }
 
 std::string new_prefixed_hex_id(std::string_view prefix) {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
-  return fmt::format("{}_{:x}_{:016x}", prefix, static_cast<std::uint64_t>(micros), generator());
+  return new_prefixed_hex_id(prefix, std::chrono::system_clock::now());
+}
+
+std::string new_prefixed_hex_id(std::string_view prefix, std::chrono::system_clock::time_point at) {
+  std::array<std::uint8_t, 8> bytes{};
+  random_bytes(bytes);
+  std::uint64_t random = 0;
+  for (auto b : bytes) random = (random << 8) | b;
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+  return fmt::format("{}_{:x}_{:016x}", prefix, static_cast<std::uint64_t>(micros), random);
 }
 
 }  // namespace pos::phone

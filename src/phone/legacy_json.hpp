@@ -4,6 +4,7 @@
 // an import quarantines rather than stops on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,7 +58,10 @@ std::string legacy_record_id(std::string_view prefix, const json::Value& record,
 
 // Current UTC time as RFC 3339 with "+00:00" and 0, 3, 6 or 9 fraction digits.
 std::string utc_now_rfc3339();
-// prefix + "_" + microseconds since the epoch in hex + "_" + 16 random hex digits.
+// prefix + "_" + microseconds since the epoch in hex + "_" + 16 random hex
+// digits; the first form reads the system clock, the second takes the time
+// from the caller's clock.
 std::string new_prefixed_hex_id(std::string_view prefix);
+std::string new_prefixed_hex_id(std::string_view prefix, std::chrono::system_clock::time_point at);
 
 }  // namespace pos::phone

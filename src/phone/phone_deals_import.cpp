@@ -6,10 +6,14 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include "db/statement.hpp"
 #include "json/json.hpp"
 #include "phone/legacy_json.hpp"
+#include "phone/phone_deals_children.hpp"
 #include "phone/phone_deals_schema.hpp"
 
 namespace pos::phone {
@@ -22,12 +26,6 @@ constexpr const char* kCeilingsKey = "phoneShop_party_ceilings";
 
 std::optional<std::int64_t> json_i64(const json::Value* member) {
   return member == nullptr ? std::nullopt : member->get_i64();
-}
-
-Result<std::int64_t> require_cents_member(const json::Value& record, std::string_view key) {
-  auto cents = json_i64(record.get(key));
-  if (!cents) return refuse(fmt::format("{} must be an integer number of cents", key));
-  return *cents;
 }
 
 std::optional<std::string> optional_text(const json::Value& record, std::string_view key) {
@@ -59,15 +57,6 @@ bool is_iso_date(std::string_view text) {
   unsigned month = static_cast<unsigned>(std::stoi(std::string(d.substr(5, 2))));
   unsigned day = static_cast<unsigned>(std::stoi(std::string(d.substr(8, 2))));
   return std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)).ok();
-}
-
-std::string child_id(std::string_view prefix, std::string_view deal_id, std::int64_t index,
-                     const json::Value& element) {
-  json::Object object;
-  object.set("deal_id", json::Value(std::string(deal_id)));
-  object.set("index", json::Value(index));
-  object.set("record", element);
-  return fmt::format("{}_legacy_{}", prefix, phone_deal_request_hash(json::Value(std::move(object))).substr(0, 24));
 }
 
 // The checks of a legacy record before anything is written (coverage,
@@ -121,7 +110,7 @@ Result<void> validate_legacy_deal(const json::Value& record) {
       std::int64_t sum = 0;
       for (const auto& slice : schedule->as_array()) {
         std::string due = TRY(json_require_trimmed_str(slice, "due_date"));
-        if (!is_iso_date(due)) return refuse("legacy installment due_date must be an ISO date");
+        TRY(require_iso_date(due, "legacy installment due_date"));
         std::int64_t slice_amount = TRY(require_cents_member(slice, "amount_cents"));
         if (slice_amount < 1) return refuse("legacy installment amount must be positive");
         sum = TRY(checked_add(sum, slice_amount, "legacy schedule overflow"));
@@ -180,20 +169,30 @@ Result<std::string> resolve_legacy_deal_reference(db::Connection& c, const json:
   return next_phone_deal_ref(c, kActorId, kActorName);
 }
 
-Result<void> write_legacy_children(db::Connection& c, const std::string& deal_id, const json::Value& record);
-
 }  // namespace
+
+Result<void> require_iso_date(std::string_view text, std::string_view label) {
+  if (!is_iso_date(trim_unicode(text))) return refuse(fmt::format("{} must be an ISO date", label));
+  return {};
+}
 
 std::string phone_deal_request_hash(const json::Value& value) { return sha256_hex(compact_json(value)); }
 
 Result<std::string> phone_party_key(std::string_view kind, std::string_view cin, std::string_view phone) {
   if (kind != "customer" && kind != "supplier") return refuse("party.kind must be customer or supplier");
-  std::string normalized_cin;
-  for (char ch : cin) {
-    if (std::isspace(static_cast<unsigned char>(ch))) continue;
-    normalized_cin += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  // Full Unicode upper case (so "ß" is "SS"), then every White_Space code
+  // point dropped; ASCII keys come out as before.
+  icu::UnicodeString upper =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(cin.data(), static_cast<std::int32_t>(cin.size())));
+  upper.toUpper(icu::Locale::getRoot());
+  icu::UnicodeString kept;
+  for (std::int32_t i = 0; i < upper.length();) {
+    const UChar32 c = upper.char32At(i);
+    if (!u_isUWhiteSpace(c)) kept.append(c);
+    i += U16_LENGTH(c);
   }
-  normalized_cin = std::string(trim_unicode(normalized_cin));
+  std::string normalized_cin;
+  kept.toUTF8String(normalized_cin);
   if (!normalized_cin.empty()) return fmt::format("phone-{}:cin:{}", kind, normalized_cin);
   std::string digits;
   for (char ch : phone) {
@@ -204,8 +203,9 @@ Result<std::string> phone_party_key(std::string_view kind, std::string_view cin,
   return refuse("party requires a CIN or phone number; anonymous/random credit identities are forbidden");
 }
 
-Result<std::string> next_phone_deal_ref(db::Connection& c, std::string_view actor_id, std::string_view actor_name) {
-  std::string now = utc_now_rfc3339();
+Result<std::string> next_phone_deal_ref(db::Connection& c, std::string_view actor_id, std::string_view actor_name,
+                                        std::string_view stamp) {
+  const std::string now = stamp.empty() ? utc_now_rfc3339() : std::string(stamp);
   TRY(db::conn_execute(c,
                        "INSERT INTO phone_deal_reference_sequence\n"
                        "(id,next_value,created_at,updated_at,created_by_id,created_by_name,updated_by_id,"
@@ -277,7 +277,8 @@ Result<bool> import_legacy_deal(db::Connection& c, const json::Value& record, st
       {deal_id, ref, kind, status, party_id, text_or(record, "currency", "DH"), text_or(record, "notes", ""),
        json_i64(record.get("credit_id")), optional_text(record, "settled_at"), optional_text(record, "reversed_at"),
        optional_text(record, "reversal_reason"), created_at, updated_at, kActorId, kActorName}));
-  TRY(write_legacy_children(c, deal_id, record));
+  TRY(write_phone_deal_children(c, deal_id, record, {kActorId, kActorName, std::chrono::system_clock::now()},
+                                DealChildrenMode::Legacy));
   return true;
 }
 
@@ -394,157 +395,4 @@ Result<void> run_legacy_deal_import(db::Connection& c) {
   return {};
 }
 
-namespace {
-
-Result<void> write_legacy_children(db::Connection& c, const std::string& deal_id, const json::Value& record) {
-  const std::string now = utc_now_rfc3339();
-  if (const json::Value* lines = record.get("lines"); lines != nullptr && lines->is_array()) {
-    std::int64_t order = 0;
-    for (const auto& line : lines->as_array()) {
-      std::string id = child_id("dl", deal_id, order, line);
-      std::string side = TRY(json_require_trimmed_str(line, "side"));
-      std::optional<std::string> destination;
-      if (side == "in") destination = optional_text(line, "destination").value_or("resale");
-      std::string kind = TRY(json_require_trimmed_str(line, "kind"));
-      std::string label = TRY(json_require_trimmed_str(line, "label"));
-      std::int64_t value = TRY(require_cents_member(line, "value_cents"));
-      TRY(db::conn_execute(
-          c,
-          "INSERT INTO phone_deal_lines (id,deal_id,line_order,side,kind,label,value_cents,qty,phone_register_id,"
-          "product_barcode,service_order_id,destination,imei,grade,ownership_state,created_at,updated_at,"
-          "created_by_id,created_by_name,updated_by_id,updated_by_name) VALUES "
-          "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?16,?17,?18,?17,?18)",
-          {id, deal_id, order, side, kind, label, value, json_i64(line.get("qty")).value_or(1),
-           json_i64(line.get("phone_register_id")), optional_text(line, "product_barcode"),
-           optional_text(line, "service_order_id"), destination, optional_text(line, "imei"),
-           optional_text(line, "grade"), side == "in" ? "received" : "transferred", now, kActorId, kActorName}));
-      ++order;
-    }
-  }
-  if (const json::Value* settlements = record.get("settlements"); settlements != nullptr && settlements->is_array()) {
-    std::int64_t order = 0;
-    for (const auto& s : settlements->as_array()) {
-      std::string id = child_id("ds", deal_id, order, s);
-      std::string method = TRY(json_require_trimmed_str(s, "method"));
-      std::int64_t amount = TRY(require_cents_member(s, "amount_cents"));
-      std::int64_t paid = 0;
-      if (auto p = json_i64(s.get("paid_cents")); p && *p != 0) paid = *p;
-      const json::Value* cheque = s.get("cheque");
-      const bool has_cheque = present(cheque);
-      std::string direction = TRY(json_require_trimmed_str(s, "direction"));
-      auto cheque_text = [&](std::string_view key) -> std::optional<std::string> {
-        return has_cheque ? optional_text(*cheque, key) : std::nullopt;
-      };
-      std::optional<std::string> cheque_status;
-      if (has_cheque) cheque_status = optional_text(*cheque, "status").value_or("pending");
-      const json::Value* pay_as_sold = s.get("pay_as_sold");
-      TRY(db::conn_execute(
-          c,
-          "INSERT INTO phone_deal_settlements (id,deal_id,settlement_order,direction,method,amount_cents,"
-          "paid_cents,due_date,expires_at,pay_as_sold,note,cheque_number,cheque_bank,cheque_due_date,cheque_status,"
-          "cheque_bounced_reason,created_at,updated_at,created_by_id,created_by_name,updated_by_id,updated_by_name) "
-          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?17,?18,?19,?18,?19)",
-          {id, deal_id, order, direction, method, amount, paid, optional_text(s, "due_date"),
-           optional_text(s, "expires_at"), pay_as_sold != nullptr && pay_as_sold->is_bool() && pay_as_sold->as_bool(),
-           text_or(s, "note", ""), cheque_text("number"), cheque_text("bank"), cheque_text("due_date"), cheque_status,
-           cheque_text("bounced_reason"), now, kActorId, kActorName}));
-      if (const json::Value* schedule = s.get("schedule"); schedule != nullptr && schedule->is_array()) {
-        std::int64_t slice_order = 0;
-        for (const auto& slice : schedule->as_array()) {
-          auto paid_at = optional_text(slice, "paid_at");
-          std::int64_t slice_amount = TRY(require_cents_member(slice, "amount_cents"));
-          std::string slice_id = child_id("dsi", deal_id, slice_order, slice);
-          std::string due = TRY(json_require_trimmed_str(slice, "due_date"));
-          TRY(db::conn_execute(
-              c,
-              "INSERT INTO phone_deal_installment_slices (id,settlement_id,slice_order,due_date,amount_cents,"
-              "paid_cents,paid_at,created_at,updated_at,created_by_id,created_by_name,updated_by_id,updated_by_name) "
-              "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?8,?9,?10,?9,?10)",
-              {slice_id, id, slice_order, due, slice_amount, paid_at ? slice_amount : 0, paid_at, now, kActorId,
-               kActorName}));
-          ++slice_order;
-        }
-      }
-      if (method == "installments") {
-        struct Slice {
-          std::string id;
-          std::int64_t amount;
-          std::optional<std::string> paid_at;
-        };
-        auto slices = TRY(db::query_rows(c,
-                                         "SELECT id,amount_cents,paid_at FROM phone_deal_installment_slices\n"
-                                         "WHERE settlement_id=?1 ORDER BY due_date,slice_order",
-                                         {id}, [](const db::Row& row) -> Result<Slice> {
-                                           return Slice{TRY(row.get_text(0)), TRY(row.get_int64(1)),
-                                                        TRY(row.get_optional_text(2))};
-                                         }));
-        std::int64_t remaining = paid;
-        for (const auto& slice : slices) {
-          std::int64_t slice_paid = std::min(slice.amount, remaining);
-          std::optional<std::string> paid_at;
-          if (remaining >= slice.amount) paid_at = slice.paid_at.value_or(now);
-          TRY(db::conn_execute(c,
-                               "UPDATE phone_deal_installment_slices\n"
-                               "SET paid_cents=?1,paid_at=?2,updated_at=?3 WHERE id=?4",
-                               {slice_paid, paid_at, now, slice.id}));
-          remaining -= slice_paid;
-        }
-        if (remaining > 0) return refuse("legacy installment paid amount cannot be allocated to its schedule");
-      }
-      ++order;
-    }
-  }
-  if (const json::Value* h = record.get("holdback"); present(h)) {
-    std::string id = child_id("dh", deal_id, 0, *h);
-    std::int64_t amount = TRY(require_cents_member(*h, "amount_cents"));
-    std::string release_after = TRY(json_require_trimmed_str(*h, "release_after"));
-    std::string reason = TRY(json_require_trimmed_str(*h, "reason"));
-    TRY(db::conn_execute(
-        c,
-        "INSERT INTO phone_deal_holdbacks (id,deal_id,amount_cents,release_after,reason,released_at,forfeited_at,"
-        "note,created_at,updated_at,created_by_id,created_by_name,updated_by_id,updated_by_name) VALUES "
-        "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?9,?10,?11,?10,?11)",
-        {id, deal_id, amount, release_after, reason, optional_text(*h, "released_at"),
-         optional_text(*h, "forfeited_at"), text_or(*h, "note", ""), now, kActorId, kActorName}));
-  }
-  if (const json::Value* k = record.get("collateral"); present(k)) {
-    std::string id = child_id("dc", deal_id, 0, *k);
-    std::string kind = TRY(json_require_trimmed_str(*k, "kind"));
-    std::string description = TRY(json_require_trimmed_str(*k, "description"));
-    TRY(db::conn_execute(c,
-                         "INSERT INTO phone_deal_collateral (id,deal_id,kind,description,blob_ref,returned_at,"
-                         "created_at,updated_at,created_by_id,created_by_name,updated_by_id,updated_by_name) VALUES "
-                         "(?1,?2,?3,?4,?5,?6,?7,?7,?8,?9,?8,?9)",
-                         {id, deal_id, kind, description, optional_text(*k, "blob_ref"),
-                          optional_text(*k, "returned_at"), now, kActorId, kActorName}));
-  }
-  if (const json::Value* t = record.get("consignment"); present(t)) {
-    const json::Value* payout = t->get("payout");
-    if (payout == nullptr) return refuse("consignment.payout is required");
-    std::string mode = TRY(json_require_trimmed_str(*payout, "mode"));
-    std::optional<std::int64_t> basis_points;
-    if (const json::Value* pct = payout->get("shop_pct"); pct != nullptr && pct->is_number()) {
-      double scaled = std::round(*pct->get_f64() * 100.0);
-      if (std::isnan(scaled)) basis_points = 0;
-      else if (scaled >= 9223372036854775807.0) basis_points = std::numeric_limits<std::int64_t>::max();
-      else if (scaled <= -9223372036854775808.0) basis_points = std::numeric_limits<std::int64_t>::min();
-      else basis_points = static_cast<std::int64_t>(scaled);
-    }
-    std::string id = child_id("dco", deal_id, 0, *t);
-    std::int64_t ask = TRY(require_cents_member(*t, "ask_price_cents"));
-    TRY(db::conn_execute(
-        c,
-        "INSERT INTO phone_deal_consignments (id,deal_id,payout_mode,owner_amount_cents,shop_pct_basis_points,"
-        "owner_floor_cents,deadline,ask_price_cents,sold_at,sold_price_cents,sold_sale_id,owner_paid_at,returned_at,"
-        "revoked_at,created_at,updated_at,created_by_id,created_by_name,updated_by_id,updated_by_name) VALUES "
-        "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?15,?16,?17,?16,?17)",
-        {id, deal_id, mode, json_i64(payout->get("owner_amount_cents")), basis_points,
-         json_i64(payout->get("owner_floor_cents")), optional_text(*t, "deadline"), ask, optional_text(*t, "sold_at"),
-         json_i64(t->get("sold_price_cents")), json_i64(t->get("sold_sale_id")), optional_text(*t, "owner_paid_at"),
-         optional_text(*t, "returned_at"), optional_text(*t, "revoked_at"), now, kActorId, kActorName}));
-  }
-  return {};
-}
-
-}  // namespace
 }  // namespace pos::phone

@@ -29,9 +29,13 @@ Result<void> upsert_deal_migration_quarantine(db::Connection& connection, std::s
 
 // The party key from kind, CIN and phone (each already trimmed).
 Result<std::string> phone_party_key(std::string_view kind, std::string_view cin, std::string_view phone);
-// "D-" + the next free sequence number, at least four digits.
+// "D-" + the next free sequence number, at least four digits; the sequence
+// row is stamped with `now` (RFC 3339), or the system's time when empty.
 Result<std::string> next_phone_deal_ref(db::Connection& connection, std::string_view actor_id,
-                                        std::string_view actor_name);
+                                        std::string_view actor_name, std::string_view now = {});
+// The trimmed text's first ten bytes must be a calendar date "%Y-%m-%d",
+// else "{label} must be an ISO date".
+Result<void> require_iso_date(std::string_view text, std::string_view label);
 // 64 lower-case hex digits: SHA-256 of the value's canonical compact text.
 std::string phone_deal_request_hash(const json::Value& value);
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/time_text.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
 #include "phone/legacy_json.hpp"
@@ -211,10 +212,10 @@ Result<void> advance_deal_reference_sequence(db::Connection& connection, std::st
   return {};
 }
 
-std::string resolve_scan_as_of(std::optional<std::string_view> as_of) {
+std::string resolve_scan_as_of(std::optional<std::string_view> as_of, std::chrono::system_clock::time_point now) {
   std::string_view trimmed = as_of ? trim_unicode(*as_of) : std::string_view();
   if (!trimmed.empty()) return std::string(trimmed);
-  return utc_now_rfc3339();
+  return rfc3339_utc(now);
 }
 
 Result<void> migrate_phone_deals(db::Connection& connection) {

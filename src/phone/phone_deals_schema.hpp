@@ -3,6 +3,7 @@
 // party credit ceilings that older releases kept in settings.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ Result<void> migrate_phone_deals(db::Connection& connection);
 // four digits; other texts change nothing.
 Result<void> advance_deal_reference_sequence(db::Connection& connection, std::string_view reference);
 
-// The snapshot bound of a deal list page: the trimmed text, or now.
-std::string resolve_scan_as_of(std::optional<std::string_view> as_of);
+// The snapshot bound of a deal list page: the trimmed text, or `now` as
+// RFC 3339 UTC text.
+std::string resolve_scan_as_of(std::optional<std::string_view> as_of, std::chrono::system_clock::time_point now);
 
 }  // namespace pos::phone
