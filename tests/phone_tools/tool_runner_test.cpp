@@ -1,6 +1,7 @@
 // The bounded runner and the adb forms on fake tools: texts of every outcome,
 // the argument vector reaching the tool unchanged, the time-out and the
 // output cap leaving no child behind.
+#include <fcntl.h>
 #include <signal.h>
 
 #include <chrono>
@@ -88,8 +89,19 @@ TEST(ToolRunnerTest, ArgumentsReachTheToolAsOneVectorAndOnlyAbsoluteSearchEntrie
 TEST(ToolRunnerTest, AChildInheritsNoOtherDescriptor) {
   FakeTools tools;
   tools.add("fds", "for f in /proc/$$/fd/*; do echo \"${f##*/}\"; done");
-  int stray[2];
-  ASSERT_EQ(::pipe(stray), 0);  // not close-on-exec, like a pipe another thread is setting up
+  int made[2];
+  ASSERT_EQ(::pipe(made), 0);
+  // Not close-on-exec, like a pipe another thread is setting up; numbered
+  // apart from what the child's shell opens itself.
+  const int stray[2] = {::dup2(made[0], 60), ::dup2(made[1], 61)};
+  ::close(made[0]);
+  ::close(made[1]);
+  // Every lower free number taken (close-on-exec), so that the runner's own
+  // descriptors come above the stray ones, which then lie between kept ones.
+  std::vector<int> fillers;
+  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  for (int fd = 3; fd < 70; ++fd)
+    if (fd != stray[0] && fd != stray[1] && ::fcntl(fd, F_GETFD) == -1) fillers.push_back(::dup3(null_fd, fd, O_CLOEXEC));
   const auto run = phone::run_with_time_limit({"fds", {}}, 5s);
   ASSERT_TRUE(run) << run.error().message;
   std::vector<std::string> open;
@@ -99,6 +111,7 @@ TEST(ToolRunnerTest, AChildInheritsNoOtherDescriptor) {
   EXPECT_EQ(std::count(open.begin(), open.end(), std::to_string(stray[1])), 0);
   ::close(stray[0]);
   ::close(stray[1]);
+  for (int fd : fillers) ::close(fd);
 }
 
 TEST(ToolRunnerTest, ATimeOutKillsTheWholeGroupAndReapsIt) {
