@@ -7,12 +7,6 @@
 
 namespace pos::electronics {
 
-Result<ElectronicsActor> require_trusted_actor(std::int64_t user_id, std::string_view user_name) {
-  const std::string_view name = phone::trim_unicode(user_name);
-  if (user_id <= 0 || name.empty()) return phone::refuse("a trusted actor user id and name are required");
-  return ElectronicsActor{std::to_string(user_id), std::string(name)};
-}
-
 Result<void> write_electronics_audit(db::Connection& connection, std::optional<std::int64_t> electronics_id,
                                      std::string_view action, const ElectronicsActor& actor,
                                      std::optional<std::string_view> reason, const json::Value& request,

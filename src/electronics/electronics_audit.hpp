@@ -10,20 +10,17 @@
 #include "base/result.hpp"
 #include "db/connection.hpp"
 #include "json/value.hpp"
+#include "phone/legacy_json.hpp"
 
 namespace pos::electronics {
 
 // Who made a change: a user's decimal id and trimmed name, or a fixed
 // system actor for changes no user starts.
-struct ElectronicsActor {
-  std::string id;
-  std::string name;
-};
+using ElectronicsActor = phone::TrustedActor;
 
-// The author of a change a signed-in user starts: the id as decimal text and
-// the trimmed name. Refuses an id of 0 or below or a blank name, before any
+// The author of a change a signed-in user starts; refused before any
 // database work.
-Result<ElectronicsActor> require_trusted_actor(std::int64_t user_id, std::string_view user_name);
+using phone::require_trusted_actor;
 
 // Inserts one audit row on the caller's open transaction, stamped now
 // (UTC, RFC 3339) with a new "era" id.

@@ -65,6 +65,12 @@ std::string_view trim_unicode(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+Result<TrustedActor> require_trusted_actor(std::int64_t user_id, std::string_view user_name) {
+  const std::string_view name = trim_unicode(user_name);
+  if (user_id < 1 || name.empty()) return refuse("a trusted actor user id and name are required");
+  return TrustedActor{std::to_string(user_id), std::string(name)};
+}
+
 std::string json_get_trimmed_str(const json::Value& record, std::string_view key) {
   const json::Value* member = record.get(key);
   if (member == nullptr || !member->is_string()) return {};

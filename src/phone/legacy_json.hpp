@@ -30,6 +30,17 @@ bool is_record_failure(const Error& error);
 // Removes Unicode White_Space at both ends.
 std::string_view trim_unicode(std::string_view text);
 
+// The author of a change a signed-in user starts: the id as decimal text and
+// the trimmed name.
+struct TrustedActor {
+  std::string id;
+  std::string name;
+};
+
+// "a trusted actor user id and name are required" for an id below 1 or a
+// blank name. Every write runs it first, before its own checks and the lock.
+Result<TrustedActor> require_trusted_actor(std::int64_t user_id, std::string_view user_name);
+
 // The member's text trimmed; "" for a missing member or one of another type.
 std::string json_get_trimmed_str(const json::Value& record, std::string_view key);
 // As above, but "" is the refusal "{key} is required".

@@ -115,7 +115,7 @@ TEST(ShopPaperFields, AuditCompactionAndPages) {
             "Invalid parameter name: a trusted actor user id and name are required");
   EXPECT_EQ(require_trusted_actor(3, " \u00a0").error().message,
             "Invalid parameter name: a trusted actor user id and name are required");
-  EXPECT_EQ(require_trusted_actor(3, " Amal ")->user_name, "Amal");
+  EXPECT_EQ(require_trusted_actor(3, " Amal ")->name, "Amal");
 }
 
 TEST(ShopPaperFields, ScheduleTimes) {

@@ -5,12 +5,6 @@
 
 namespace pos::phone {
 
-Result<DealActor> require_trusted_actor(std::int64_t user_id, std::string_view name) {
-  std::string_view trimmed = trim_unicode(name);
-  if (user_id < 1 || trimmed.empty()) return refuse("a trusted actor user id and name are required");
-  return DealActor{std::to_string(user_id), std::string(trimmed)};
-}
-
 std::string new_phone_deal_id(std::string_view prefix, std::chrono::system_clock::time_point at) {
   return new_prefixed_hex_id(prefix, at);
 }

@@ -4,6 +4,8 @@
 // that one operation never reads the system clock behind the caller's back.
 #pragma once
 
+#include "phone/legacy_json.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,16 +20,8 @@ namespace pos::phone {
 // Empty means the system clock.
 using DealClock = std::function<std::chrono::system_clock::time_point()>;
 
-// The acting user as the deal rows record it: the user id as decimal text
-// and the trimmed name.
-struct DealActor {
-  std::string id;
-  std::string name;
-};
-
-// "a trusted actor user id and name are required" for an id below 1 or a
-// blank name.
-Result<DealActor> require_trusted_actor(std::int64_t user_id, std::string_view name);
+// The acting user as the deal rows record it.
+using DealActor = TrustedActor;
 
 // prefix + "_" + the time in microseconds since the epoch in lower-case hex
 // + "_" + 16 random lower-case hex digits.

@@ -79,7 +79,7 @@ Result<json::Value> db_phone_shop_appointment_upsert(db::Database& db, const Sho
           "updated_by_id, updated_by_name) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11, ?12, ?13, ?12, ?13)",
           {id, f.customer_id, f.customer_name, f.customer_phone, f.device_label, f.scheduled_at, f.type, f.notes,
-           f.status, f.status_reason, at, who.user_id, who.user_name}));
+           f.status, f.status_reason, at, who.id, who.name}));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating an appointment");
       if (*expected_version != stored->version)
@@ -91,12 +91,12 @@ Result<json::Value> db_phone_shop_appointment_upsert(db::Database& db, const Sho
           "scheduled_at=?5, type=?6, notes=?7, status=?8, status_reason=?9, version=version+1, updated_at=?10, "
           "updated_by_id=?11, updated_by_name=?12 WHERE id=?13 AND version=?14",
           {f.customer_id, f.customer_name, f.customer_phone, f.device_label, f.scheduled_at, f.type, f.notes,
-           f.status, f.status_reason, at, who.user_id, who.user_name, id, *expected_version}));
+           f.status, f.status_reason, at, who.id, who.name, id, *expected_version}));
       if (changed != 1) return refuse("appointment update failed");
     }
     auto stored_record = TRY(load_phone_shop_appointment(connection, id));
     if (!stored_record) return refuse("appointment disappeared");
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_appointment_upsert", who.user_name, kEntity, id, record,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_appointment_upsert", who.name, kEntity, id, record,
                                 *stored_record));
     return std::move(*stored_record);
   });
@@ -112,8 +112,8 @@ Result<void> db_phone_shop_appointment_delete(db::Database& db, const ShopUser& 
     const auto changed = TRY(db::conn_execute(
         connection, "DELETE FROM phone_shop_appointments WHERE id=?1 AND version=?2", {id, expected_version}));
     if (changed != 1) return refuse("appointment delete failed (concurrent modification)");
-    return audit_phone_shop_change(connection, clock(), "phone_shop_appointment_delete", who.user_name, kEntity, id,
-                                   delete_audit_details("id", json::Value(id), expected_version, who.user_id),
+    return audit_phone_shop_change(connection, clock(), "phone_shop_appointment_delete", who.name, kEntity, id,
+                                   delete_audit_details("id", json::Value(id), expected_version, who.id),
                                    deleted_marker());
   });
 }

@@ -49,7 +49,7 @@ Result<json::Value> db_phone_shop_parts_bom_upsert(db::Database& db, const ShopU
                            "INSERT INTO phone_shop_parts_bom_presets (id, brand, model, parts_json, created_at, "
                            "updated_at, created_by_id, created_by_name, updated_by_id, updated_by_name) "
                            "VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7, ?6, ?7)",
-                           {id, brand, model, parts, at, who.user_id, who.user_name}));
+                           {id, brand, model, parts, at, who.id, who.name}));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating a BOM preset");
       if (*expected_version != stored->version)
@@ -59,12 +59,12 @@ Result<json::Value> db_phone_shop_parts_bom_upsert(db::Database& db, const ShopU
           connection,
           "UPDATE phone_shop_parts_bom_presets SET brand=?1, model=?2, parts_json=?3, version=version+1, "
           "updated_at=?4, updated_by_id=?5, updated_by_name=?6 WHERE id=?7 AND version=?8",
-          {brand, model, parts, at, who.user_id, who.user_name, id, *expected_version}));
+          {brand, model, parts, at, who.id, who.name, id, *expected_version}));
       if (changed != 1) return refuse("BOM preset update failed");
     }
     auto stored_record = TRY(load_phone_shop_parts_bom_preset(connection, id));
     if (!stored_record) return refuse("BOM preset disappeared");
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_parts_bom_upsert", who.user_name, kEntity, id, record,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_parts_bom_upsert", who.name, kEntity, id, record,
                                 *stored_record));
     return std::move(*stored_record);
   });
@@ -80,7 +80,7 @@ Result<void> db_phone_shop_parts_bom_delete(db::Database& db, const ShopUser& ac
     const auto changed = TRY(db::conn_execute(
         connection, "DELETE FROM phone_shop_parts_bom_presets WHERE id=?1 AND version=?2", {id, expected_version}));
     if (changed != 1) return refuse("BOM preset delete failed");
-    return audit_phone_shop_change(connection, clock(), "phone_shop_parts_bom_delete", who.user_name, kEntity, id,
+    return audit_phone_shop_change(connection, clock(), "phone_shop_parts_bom_delete", who.name, kEntity, id,
                                    delete_audit_details("id", json::Value(id), expected_version, std::nullopt),
                                    deleted_marker());
   });

@@ -110,7 +110,7 @@ Result<json::Value> db_phone_shop_loaner_upsert(db::Database& db, const ShopUser
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?15, ?16, ?17, ?16, ?17)",
           {id, f.device_label, f.imei, in_use, f.borrower_name, f.borrower_phone, f.service_order_id, f.borrowed_at,
            f.expected_return, f.returned_at, f.late_fee_per_day, f.notes, f.deposit_cents, f.deposit_status, at,
-           who.user_id, who.user_name}));
+           who.id, who.name}));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating a loaner");
       if (*expected_version != stored->version)
@@ -124,12 +124,12 @@ Result<json::Value> db_phone_shop_loaner_upsert(db::Database& db, const ShopUser
           "updated_by_id=?15, updated_by_name=?16 WHERE id=?17 AND version=?18",
           {f.device_label, f.imei, in_use, f.borrower_name, f.borrower_phone, f.service_order_id, f.borrowed_at,
            f.expected_return, f.returned_at, f.late_fee_per_day, f.notes, f.deposit_cents, f.deposit_status, at,
-           who.user_id, who.user_name, id, *expected_version}));
+           who.id, who.name, id, *expected_version}));
       if (changed != 1) return refuse("loaner update failed");
     }
     auto stored_record = TRY(load_phone_shop_loaner(connection, id));
     if (!stored_record) return refuse("loaner disappeared");
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_loaner_upsert", who.user_name, kEntity, id, record,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_loaner_upsert", who.name, kEntity, id, record,
                                 *stored_record));
     return std::move(*stored_record);
   });
@@ -145,8 +145,8 @@ Result<void> db_phone_shop_loaner_delete(db::Database& db, const ShopUser& actor
     const auto changed = TRY(db::conn_execute(connection, "DELETE FROM phone_shop_loaners WHERE id=?1 AND version=?2",
                                               {id, expected_version}));
     if (changed != 1) return refuse("loaner delete failed (concurrent modification)");
-    return audit_phone_shop_change(connection, clock(), "phone_shop_loaner_delete", who.user_name, kEntity, id,
-                                   delete_audit_details("id", json::Value(id), expected_version, who.user_id),
+    return audit_phone_shop_change(connection, clock(), "phone_shop_loaner_delete", who.name, kEntity, id,
+                                   delete_audit_details("id", json::Value(id), expected_version, who.id),
                                    deleted_marker());
   });
 }

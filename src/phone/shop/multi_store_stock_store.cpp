@@ -36,7 +36,7 @@ Result<json::Value> db_phone_shop_multi_store_stock_set(db::Database& db, const 
                            "INSERT INTO phone_shop_multi_store_stock (id, barcode, entries_json, created_at, "
                            "updated_at, created_by_id, updated_by_id, created_by_name, updated_by_name) "
                            "VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?5, ?6, ?6)",
-                           {new_phone_shop_id("pss"), barcode, entries_text, at, who.user_id, who.user_name}));
+                           {new_phone_shop_id("pss"), barcode, entries_text, at, who.id, who.name}));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating multi-store stock");
       if (*expected_version != stored->version)
@@ -45,14 +45,14 @@ Result<json::Value> db_phone_shop_multi_store_stock_set(db::Database& db, const 
           connection,
           "UPDATE phone_shop_multi_store_stock SET entries_json=?1, version=version+1, updated_at=?2, "
           "updated_by_id=?3, updated_by_name=?4 WHERE barcode=?5 AND version=?6",
-          {entries_text, at, who.user_id, who.user_name, barcode, *expected_version}));
+          {entries_text, at, who.id, who.name, barcode, *expected_version}));
       if (changed != 1) return refuse("multi-store stock update failed");
     }
     auto stored_record = TRY(load_phone_shop_multi_store_stock(connection, barcode));
     if (!stored_record) return refuse("multi-store stock disappeared");
     const auto* id = stored_record->get("id");
     const auto details = json::Value::object({{"barcode", json::Value(barcode)}, {"entries", entries}});
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_multi_store_stock_set", who.user_name,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_multi_store_stock_set", who.name,
                                 "phone_shop_multi_store_stock", id && id->is_string() ? id->as_string() : barcode,
                                 details, *stored_record));
     return std::move(*stored_record);

@@ -155,11 +155,11 @@ Result<json::Value> db_phone_shop_contract_save(db::Database& db, const ShopCloc
         {id, *phone_register_id, language, html, json_get_optional_text(record, "seller_signature"),
          json_get_optional_text(record, "shop_signature"), json_get_optional_text(record, "cin_front_photo"),
          json_get_optional_text(record, "cin_back_photo"), json_get_optional_text(record, "device_photo"),
-         json_get_optional_text(record, "imei_verified_at"), signed_at, number, now, actor.user_id,
-         actor.user_name}));
+         json_get_optional_text(record, "imei_verified_at"), signed_at, number, now, actor.id,
+         actor.name}));
     auto saved = TRY(load_phone_shop_contract(c, id));
     if (!saved) return refuse("contract disappeared");
-    TRY(audit_phone_shop_change(c, clock(), "phone_shop_contract_save", actor.user_name, kEntity, id, record, *saved));
+    TRY(audit_phone_shop_change(c, clock(), "phone_shop_contract_save", actor.name, kEntity, id, record, *saved));
     return std::move(*saved);
   });
 }
@@ -199,13 +199,13 @@ Result<json::Value> change_contract_state(db::Database& db, const ShopClock& clo
               "archived_by_name=?4, updated_at=?1, updated_by_id=?3, updated_by_name=?4, version=version+1 "
               "WHERE id=?5 AND version=?6";
     const std::int64_t changed =
-        TRY(db::conn_execute(c, sql, {now, reason, actor.user_id, actor.user_name, contract_id, expected_version}));
+        TRY(db::conn_execute(c, sql, {now, reason, actor.id, actor.name, contract_id, expected_version}));
     if (changed != 1) return refuse(change.failed);
     auto saved = TRY(load_phone_shop_contract(c, contract_id));
     if (!saved) return refuse("contract disappeared");
     const json::Value details =
         json::Value::object({{"expected_version", json::Value(expected_version)}, {"reason", json::Value(reason)}});
-    TRY(audit_phone_shop_change(c, clock(), change.action, actor.user_name, kEntity, contract_id, details, *saved));
+    TRY(audit_phone_shop_change(c, clock(), change.action, actor.name, kEntity, contract_id, details, *saved));
     return std::move(*saved);
   });
 }

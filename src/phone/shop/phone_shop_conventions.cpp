@@ -9,12 +9,6 @@
 
 namespace pos::phone {
 
-Result<TrustedActor> require_trusted_actor(std::int64_t user_id, std::string_view user_name) {
-  std::string_view name = trim_unicode(user_name);
-  if (user_id < 1 || name.empty()) return refuse("a trusted actor user id and name are required");
-  return TrustedActor{std::to_string(user_id), std::string(name)};
-}
-
 Error version_conflict_error(std::int64_t expected, std::int64_t current) {
   return invalid_parameter(fmt::format("version conflict: expected {}, current {}", expected, current));
 }

@@ -32,16 +32,8 @@ struct ShopUser {
   std::string name;
 };
 
-// The acting user as the records store it: the id as decimal text (at least
-// 1) and the name trimmed (never empty).
-struct TrustedActor {
-  std::string user_id;
-  std::string user_name;
-};
-
-// "a trusted actor user id and name are required" for an id below 1 or a
-// blank name. Every write runs it first, before its own checks and the lock.
-Result<TrustedActor> require_trusted_actor(std::int64_t user_id, std::string_view user_name);
+// The acting user as the records store it (the id at least 1, the name never
+// blank), checked before a write's own checks and the lock.
 inline Result<TrustedActor> require_trusted_actor(const ShopUser& user) {
   return require_trusted_actor(user.id, user.name);
 }

@@ -49,8 +49,8 @@ Result<json::Value> db_phone_shop_intake_upsert(db::Database& db, const ShopCloc
                            "INSERT INTO phone_shop_intakes (id,phone_register_id,cosmetic_grade,cosmetic_notes,"
                            "accessories_json,intake_photos_json,created_at,updated_at,created_by_id,created_by_name,"
                            "updated_by_id,updated_by_name) VALUES (?1,?2,?3,?4,?5,?6,?7,?7,?8,?9,?8,?9)",
-                           {id, *phone_register_id, grade, notes, accessories, photos, now, actor.user_id,
-                            actor.user_name}));
+                           {id, *phone_register_id, grade, notes, accessories, photos, now, actor.id,
+                            actor.name}));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating an existing intake");
       if (*expected_version != existing->version) {
@@ -62,13 +62,13 @@ Result<json::Value> db_phone_shop_intake_upsert(db::Database& db, const ShopCloc
           "UPDATE phone_shop_intakes SET cosmetic_grade=?1, cosmetic_notes=?2, accessories_json=?3, "
           "intake_photos_json=?4, version=version+1, updated_at=?5, updated_by_id=?6, updated_by_name=?7 "
           "WHERE phone_register_id=?8 AND version=?9",
-          {grade, notes, accessories, photos, now, actor.user_id, actor.user_name, *phone_register_id,
+          {grade, notes, accessories, photos, now, actor.id, actor.name, *phone_register_id,
            *expected_version}));
       if (changed != 1) return refuse("intake update failed (concurrent modification)");
     }
     auto saved = TRY(load_phone_shop_intake(c, *phone_register_id));
     if (!saved) return refuse("intake disappeared");
-    TRY(audit_phone_shop_change(c, clock(), "phone_shop_intake_upsert", actor.user_name, kEntity, id, record, *saved));
+    TRY(audit_phone_shop_change(c, clock(), "phone_shop_intake_upsert", actor.name, kEntity, id, record, *saved));
     return std::move(*saved);
   });
 }
@@ -87,8 +87,8 @@ Result<void> db_phone_shop_intake_delete(db::Database& db, const ShopClock& cloc
                              {phone_register_id, expected_version}));
     if (changed != 1) return refuse("intake delete failed (concurrent modification)");
     TRY(audit_phone_shop_change(
-        c, clock(), "phone_shop_intake_delete", actor.user_name, kEntity, existing->id,
-        delete_audit_details("phone_register_id", json::Value(phone_register_id), expected_version, actor.user_id),
+        c, clock(), "phone_shop_intake_delete", actor.name, kEntity, existing->id,
+        delete_audit_details("phone_register_id", json::Value(phone_register_id), expected_version, actor.id),
         deleted_marker()));
     return {};
   });

@@ -129,14 +129,14 @@ Result<json::Value> db_phone_shop_repair_extras_upsert(db::Database& db, const S
       params.push_back(new_phone_shop_id("psr"));
       params.push_back(key);
       params.insert(params.end(), values.begin(), values.end());
-      params.insert(params.end(), {at, who.user_id, who.user_name});
+      params.insert(params.end(), {at, who.id, who.name});
       TRY(db::conn_execute_boxed_params(connection, kInsertSql, params));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating repair extras");
       if (*expected_version != stored->version)
         return std::unexpected(version_conflict_error(*expected_version, stored->version));
       params.assign(values.begin(), values.end());
-      params.insert(params.end(), {at, who.user_id, who.user_name, key, *expected_version});
+      params.insert(params.end(), {at, who.id, who.name, key, *expected_version});
       const auto changed = TRY(db::conn_execute_boxed_params(connection, kUpdateSql, params));
       if (changed != 1) return refuse("repair extras update failed");
     }
@@ -145,7 +145,7 @@ Result<json::Value> db_phone_shop_repair_extras_upsert(db::Database& db, const S
     auto stored_record = TRY(load_phone_shop_repair_extras(connection, key));
     if (!stored_record) return refuse("repair extras disappeared");
     const auto* id = stored_record->get("id");
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_repair_extras_upsert", who.user_name,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_repair_extras_upsert", who.name,
                                 "phone_shop_repair_extras", id && id->is_string() ? id->as_string() : key, record,
                                 *stored_record));
     return std::move(*stored_record);

@@ -62,7 +62,7 @@ Result<json::Value> db_phone_shop_supplier_rma_upsert(db::Database& db, const Sh
           "updated_by_id, created_by_name, updated_by_name) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11, ?12, ?12, ?13, ?13)",
           {id, supplier_name, item_imei_or_sku, item_name, rma_number, reason, ship_date, expected_credit_cents,
-           status, notes, at, who.user_id, who.user_name}));
+           status, notes, at, who.id, who.name}));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating a supplier RMA");
       if (*expected_version != stored->version)
@@ -74,12 +74,12 @@ Result<json::Value> db_phone_shop_supplier_rma_upsert(db::Database& db, const Sh
           "rma_number=?4, reason=?5, ship_date=?6, expected_credit_cents=?7, status=?8, notes=?9, "
           "version=version+1, updated_at=?10, updated_by_id=?11, updated_by_name=?12 WHERE id=?13 AND version=?14",
           {supplier_name, item_imei_or_sku, item_name, rma_number, reason, ship_date, expected_credit_cents, status,
-           notes, at, who.user_id, who.user_name, id, *expected_version}));
+           notes, at, who.id, who.name, id, *expected_version}));
       if (changed != 1) return refuse("supplier RMA update failed");
     }
     auto stored_record = TRY(load_phone_shop_supplier_rma(connection, id));
     if (!stored_record) return refuse("supplier RMA disappeared");
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_supplier_rma_upsert", who.user_name, kEntity, id, record,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_supplier_rma_upsert", who.name, kEntity, id, record,
                                 *stored_record));
     return std::move(*stored_record);
   });
@@ -95,8 +95,8 @@ Result<void> db_phone_shop_supplier_rma_delete(db::Database& db, const ShopUser&
     const auto changed = TRY(db::conn_execute(
         connection, "DELETE FROM phone_shop_supplier_rma_records WHERE id=?1 AND version=?2", {id, expected_version}));
     if (changed != 1) return refuse("supplier rma delete failed (concurrent modification)");
-    return audit_phone_shop_change(connection, clock(), "phone_shop_supplier_rma_delete", who.user_name, kEntity, id,
-                                   delete_audit_details("id", json::Value(id), expected_version, who.user_id),
+    return audit_phone_shop_change(connection, clock(), "phone_shop_supplier_rma_delete", who.name, kEntity, id,
+                                   delete_audit_details("id", json::Value(id), expected_version, who.id),
                                    deleted_marker());
   });
 }

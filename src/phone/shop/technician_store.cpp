@@ -80,7 +80,7 @@ Result<json::Value> db_phone_shop_technician_upsert(db::Database& db, const Shop
                            "INSERT INTO phone_shop_technicians (id, name, default_commission_pct, active, created_at, "
                            "updated_at, created_by_id, created_by_name, updated_by_id, updated_by_name) "
                            "VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7, ?6, ?7)",
-                           {id, name, commission, std::int64_t{active ? 1 : 0}, at, who.user_id, who.user_name}));
+                           {id, name, commission, std::int64_t{active ? 1 : 0}, at, who.id, who.name}));
     } else {
       if (!expected_version) return refuse("expected_version is required when updating a technician");
       if (*expected_version != stored->version)
@@ -90,11 +90,11 @@ Result<json::Value> db_phone_shop_technician_upsert(db::Database& db, const Shop
           connection,
           "UPDATE phone_shop_technicians SET name=?1, default_commission_pct=?2, active=?3, version=version+1, "
           "updated_at=?4, updated_by_id=?5, updated_by_name=?6 WHERE id=?7 AND version=?8",
-          {name, commission, std::int64_t{active ? 1 : 0}, at, who.user_id, who.user_name, id, *expected_version}));
+          {name, commission, std::int64_t{active ? 1 : 0}, at, who.id, who.name, id, *expected_version}));
       if (changed != 1) return refuse("technician update failed");
     }
     auto stored_record = TRY(reload(connection, id));
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_technician_upsert", who.user_name, kEntity, id, record,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_technician_upsert", who.name, kEntity, id, record,
                                 stored_record));
     return stored_record;
   });
@@ -114,12 +114,12 @@ Result<json::Value> db_phone_shop_technician_deactivate(db::Database& db, const 
         connection,
         "UPDATE phone_shop_technicians SET active=0, version=version+1, updated_at=?1, updated_by_id=?2, "
         "updated_by_name=?3 WHERE id=?4 AND version=?5",
-        {phone_shop_now_rfc3339(now), who.user_id, who.user_name, id, expected_version}));
+        {phone_shop_now_rfc3339(now), who.id, who.name, id, expected_version}));
     if (changed != 1) return refuse("technician deactivate failed");
     auto stored_record = TRY(reload(connection, id));
     const auto details =
         json::Value::object({{"expected_version", json::Value(expected_version)}, {"id", json::Value(id)}});
-    TRY(audit_phone_shop_change(connection, now, "phone_shop_technician_deactivate", who.user_name, kEntity, id,
+    TRY(audit_phone_shop_change(connection, now, "phone_shop_technician_deactivate", who.name, kEntity, id,
                                 details, stored_record));
     return stored_record;
   });
