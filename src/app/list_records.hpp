@@ -106,28 +106,6 @@ POS_RECORD(PendingUnlockFollowup, "PendingUnlockFollowup",
            field("followup_at", &PendingUnlockFollowup::followup_at, required),
            field("days_overdue", &PendingUnlockFollowup::days_overdue, required));
 
-// A stock part taken for a repair. The list shows only parts not reversed,
-// but `reversed_at` keeps its key so the page reads one shape.
-struct RepairPartUsage {
-  std::int64_t id = 0;
-  std::string barcode;
-  double qty = 0.0;
-  std::optional<std::int64_t> unit_cost_cents;
-  std::string deducted_at;
-  std::optional<std::string> deducted_by;
-  std::optional<std::string> reversed_at;
-
-  friend bool operator==(const RepairPartUsage&, const RepairPartUsage&) = default;
-};
-POS_RECORD(RepairPartUsage, "RepairPartUsage",
-           field("id", &RepairPartUsage::id, required),
-           field("barcode", &RepairPartUsage::barcode, required),
-           field("qty", &RepairPartUsage::qty, required),
-           field("unit_cost_cents", &RepairPartUsage::unit_cost_cents, optional),
-           field("deducted_at", &RepairPartUsage::deducted_at, required),
-           field("deducted_by", &RepairPartUsage::deducted_by, optional),
-           field("reversed_at", &RepairPartUsage::reversed_at, optional));
-
 // One listed price of a phone.
 struct PhonePriceEntry {
   std::int64_t id = 0;

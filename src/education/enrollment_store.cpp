@@ -117,15 +117,7 @@ Result<std::int64_t> db_education_update_enrollment_status(db::Database& databas
   std::int64_t version = 0;
   return run_education_write<std::int64_t>(
       database, context, request,
-      [](db::Connection&, const std::string& stored) -> Result<std::int64_t> {
-        // Only this write stores the result, always with its version; an
-        // unreadable one answers the first version.
-        auto value = json::parse_json_value_text(stored);
-        if (!value) return std::int64_t{1};
-        const json::Value* found = value->get("version");
-        if (found == nullptr || !found->is_integer()) return std::int64_t{1};
-        return found->get_i64().value_or(1);
-      },
+      stored_version_result,
       [&](WriteScope& scope) -> Result<WriteEffects> {
         auto current = TRY(db::query_optional_row(scope.connection,
                                                   "SELECT status FROM education_enrollments WHERE id=?1",

@@ -100,4 +100,12 @@ std::string timestamp_of(const WriteContext& context) { return education_timesta
 
 }  // namespace detail
 
+Result<std::int64_t> stored_version_result(db::Connection&, const std::string& stored) {
+  auto value = json::parse_json_value_text(stored);
+  if (!value) return std::int64_t{1};
+  const json::Value* found = value->get("version");
+  if (found == nullptr || !found->is_integer()) return std::int64_t{1};
+  return found->get_i64().value_or(1);
+}
+
 }  // namespace pos::education

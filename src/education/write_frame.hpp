@@ -38,6 +38,10 @@ inline std::unexpected<Error> refuse(std::string_view message) {
   return std::unexpected(db::invalid_parameter_error(message));
 }
 
+// The replay of a write whose stored result is {"version": n}: that version,
+// or 1 when the stored text cannot be read.
+Result<std::int64_t> stored_version_result(db::Connection& connection, const std::string& stored);
+
 inline constexpr std::string_view kStudentConflict = "EDUCATION_STUDENT_CONFLICT";
 inline constexpr std::string_view kGroupConflict = "EDUCATION_GROUP_CONFLICT";
 inline constexpr std::string_view kEnrollmentConflict = "EDUCATION_ENROLLMENT_CONFLICT";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json/record.hpp"
+#include "phone/repair_part_input.hpp"
 
 namespace pos::rentals {
 
@@ -136,16 +137,7 @@ POS_RECORD(ServiceOrderUpdate, "ServiceOrderUpdate",
            field("phone_registration_id", &ServiceOrderUpdate::phone_registration_id, optional),
            field("clear_phone_registration_id", &ServiceOrderUpdate::clear_phone_registration_id, optional));
 
-// One part used on a repair: an object, or the array [barcode, qty,
-// unit_cost_cents].
-struct RepairPartInput {
-  std::string barcode;
-  double qty = 0.0;
-  std::optional<std::int64_t> unit_cost_cents;
-};
-POS_RECORD(RepairPartInput, "RepairPartInput",
-           field("barcode", &RepairPartInput::barcode, required),
-           field("qty", &RepairPartInput::qty, required),
-           field("unit_cost_cents", &RepairPartInput::unit_cost_cents, optional));
+// One part used on a repair.
+using phone::RepairPartInput;
 
 }  // namespace pos::rentals

@@ -10,9 +10,12 @@
 #include "app/barcode_channel.hpp"
 #include "app/list_records.hpp"
 #include "json/json.hpp"
+#include "phone/shop/phone_shop_key_readers.hpp"
 
 namespace pos::app {
 namespace {
+
+using phone::RepairPartUsage;
 
 TEST(RecordWriters, BarcodeEvent) {
   const BarcodeEvent event{"supplier_added", "ACME \"North\"\nDepot", "phone-3", "SUPPLIERS"};

@@ -14,20 +14,12 @@
 #include "db/database.hpp"
 #include "json/record.hpp"
 #include "phone/shop/phone_shop_key_readers.hpp"
+#include "phone/repair_part_input.hpp"
 
 namespace pos::phone {
 
-// One entry of a parts list: the product by its exact barcode and the wanted
-// quantity, a whole number of 0 or more.
-struct RepairPartInput {
-  std::string barcode;
-  double qty = 0.0;
-  std::optional<std::int64_t> unit_cost_cents;
-};
-POS_RECORD(RepairPartInput, "RepairPartInput",
-           field("barcode", &RepairPartInput::barcode, required),
-           field("qty", &RepairPartInput::qty, required),
-           field("unit_cost_cents", &RepairPartInput::unit_cost_cents, optional));
+// A parts list holds RepairPartInput entries whose quantity must be a whole
+// number of 0 or more.
 
 // The order's rows in use, newest first.
 Result<std::vector<RepairPartUsage>> db_repair_parts_list(db::Database& db, std::int64_t service_order_id);
