@@ -48,6 +48,8 @@
 #include "commercial/commercial_commands.hpp"
 #include "education/education_commands.hpp"
 #include "phone/tools/phone_tool_commands.hpp"
+#include "phone/security/phone_security_commands.hpp"
+#include "notifications/notifications_commands.hpp"
 #include "stock/stock_commands.hpp"
 
 namespace pos::app {
@@ -108,6 +110,8 @@ commands::CommandTable build_command_table(const std::shared_ptr<SharedConfig>& 
   commercial::register_commercial_commands(table);
   education::register_education_commands(table);
   phone::register_phone_tool_commands(table);
+  phone::register_phone_security_commands(table);
+  notifications::register_notifications_commands(table);
   return table;
 }
 

@@ -1,0 +1,7 @@
+#include "staff/staff_commands.hpp"
+
+namespace pos::staff {
+
+void register_shift_exception_commands(commands::CommandTable& table) { (void)table; }
+
+}  // namespace pos::staff
