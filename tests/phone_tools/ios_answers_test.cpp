@@ -133,6 +133,9 @@ TEST(IosAnswersTest, SysCfgRecordChecks) {
   EXPECT_EQ(phone::factory_identity_from_record(record(0, 24, {}), std::nullopt).detail, "invalid SysCfg entry count: 0");
   EXPECT_EQ(phone::factory_identity_from_record(record(4097, 24, {}), std::nullopt).detail,
             "invalid SysCfg entry count: 4097");
+  const auto most = phone::factory_identity_from_record(
+      record(4096, 24 + 20 * 4096, std::vector<std::string>(4096, one)), std::nullopt);
+  EXPECT_EQ(most.detail, "validated gfCS record; 1 entries");
   EXPECT_EQ(phone::factory_identity_from_record(record(1, 24, {one}), std::nullopt).detail,
             "SysCfg directory exceeds validated record bounds");
   EXPECT_EQ(phone::factory_identity_from_record(record(1, 60, {one}), std::nullopt).detail,
