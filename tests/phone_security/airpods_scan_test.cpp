@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "phone/security/airpods_scan.hpp"
 #include "phone/security/device_inventory.hpp"
+#include "phone/security/scan_registry.hpp"
 #include "phone_security/accessory_test_support.hpp"
 
 namespace pos::test {
@@ -89,6 +91,19 @@ TEST(AirpodsExamination, BluetoothDetailLinesNameTheRecordsSource) {
             (std::vector<std::string>{"ble_capture_unsupported", "no_mfi_challenge", "no_serial_over_bluetooth"}));
   EXPECT_EQ(result.raw.at("transport"), "bluetooth");
   EXPECT_EQ(result.raw.at("bluetooth_address"), "1C:57:DC:0A:0B:0C");
+}
+
+TEST(AirpodsScanRegistry, AnIdIsFreedHoweverTheScanEnds) {
+  auto flag = phone::register_airpods_scan("thrown");
+  ASSERT_TRUE(flag);
+  try {
+    const phone::ScanRegistration registration("thrown", *flag);
+    throw std::runtime_error("scan failed midway");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(phone::cancel_airpods_scan("thrown"));
+  EXPECT_TRUE(phone::register_airpods_scan("thrown"));
+  phone::unregister_airpods_scan("thrown");
 }
 
 class AirpodsScanTest : public AccessoryChecksTest {

@@ -160,6 +160,39 @@ TEST(InventoryReaders, BluetoothctlAnswersBecomeDeviceRows) {
   EXPECT_TRUE(read[0].connected);
 }
 
+TEST(InventoryReaders, BluetoothctlRunsAreBoundedAndTheirFailuresTold) {
+  using Kind = InventoryError::Kind;
+  using std::chrono::steady_clock;
+  test::FakeTools tools;
+  const DeviceInventory inventory("/nonexistent", "bluetoothctl");
+  std::atomic<bool> cancel{false};
+  const auto soon = [] { return steady_clock::now() + std::chrono::seconds(5); };
+
+  tools.add("bluetoothctl", tools.log_args() + "\necho ' not ready ' >&2; echo partial; exit 1");
+  auto failed = inventory.bluetooth_adapter_count({soon(), &cancel});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind, Kind::Failed);
+  EXPECT_EQ(failed.error().text, "not ready");
+
+  tools.add("bluetoothctl", tools.log_args() + "\necho 'Controller 00:11:22:33:44:55 x' ; echo noise >&2");
+  EXPECT_EQ(inventory.bluetooth_adapter_count({soon(), &cancel}).value_or("?"), "1");
+
+  // Cancel is looked at before the deadline; neither starts the tool.
+  const auto calls = tools.calls("bluetoothctl").size();
+  EXPECT_EQ(inventory.bluetooth_devices({steady_clock::now(), nullptr}).error().kind, Kind::TimedOut);
+  cancel = true;
+  EXPECT_EQ(inventory.bluetooth_devices({steady_clock::now(), &cancel}).error().kind, Kind::Cancelled);
+  EXPECT_EQ(tools.calls("bluetoothctl").size(), calls);
+
+  // A hanging tool is ended at the deadline.
+  cancel = false;
+  tools.add("bluetoothctl", "exec /bin/sleep 30");
+  const auto started = steady_clock::now();
+  EXPECT_EQ(inventory.bluetooth_devices({started + std::chrono::milliseconds(300), &cancel}).error().kind,
+            Kind::TimedOut);
+  EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(2));
+}
+
 TEST(InventoryReaders, SysfsDevicesBecomeUsbAndHidRows) {
   test::FakeSysfs sysfs;
   const auto empty = DeviceInventory().usb_hid_devices({std::chrono::steady_clock::now() + std::chrono::seconds(5)});
