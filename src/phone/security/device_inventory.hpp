@@ -2,7 +2,7 @@
 // HID devices and the Bluetooth devices, each read from a CSV table (one row
 // per device, or per Bluetooth service of a device), and the tests that pick
 // AirPods candidates out of them. The tables come from `DeviceInventory`
-// (device_inventory_source.hpp); the readers never fail: rows that do not fit
+// (device_inventory_query.hpp); the readers never fail: rows that do not fit
 // are skipped and numbers that do not read are left absent.
 #pragma once
 
