@@ -69,7 +69,8 @@ std::string os_text(int code) { return std::error_code(code, std::system_categor
 
 }  // namespace
 
-Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::milliseconds limit) {
+Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::milliseconds limit,
+                                       const std::atomic<bool>* cancel) {
   const auto program = resolve_tool_program(command.program);
   if (!program) return fail("Failed to spawn process: " + os_text(ENOENT));
 
@@ -93,10 +94,11 @@ Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::
   }
   const pid_t group = child.id();
 
-  bool exited = false, timed_out = false, overran = false;
+  bool exited = false, timed_out = false, overran = false, cancelled = false;
   std::optional<boost::system::error_code> failure;
   int exit_code = 0;
   asio::steady_timer deadline(context);
+  asio::steady_timer cancel_poll(context);
 
   const auto stop_group = [&] {
     ::kill(-group, SIGKILL);
@@ -105,7 +107,10 @@ Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::
     err.pipe.close(ignored);
   };
   const auto finish_if_done = [&] {
-    if (exited && out.done && err.done) deadline.cancel();
+    if (exited && out.done && err.done) {
+      deadline.cancel();
+      cancel_poll.cancel();
+    }
   };
 
   std::function<void(Drain&)> read_more = [&](Drain& drain) {
@@ -146,13 +151,27 @@ Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::
   if (limit < std::chrono::steady_clock::time_point::max() - now) {
     deadline.expires_at(now + limit);
     deadline.async_wait([&](boost::system::error_code timer_ec) {
-      if (timer_ec || (exited && out.done && err.done)) return;
+      if (timer_ec || cancelled || (exited && out.done && err.done)) return;
       timed_out = true;
       stop_group();
     });
   }
+  std::function<void()> watch_cancel = [&] {
+    if (timed_out || overran || (exited && out.done && err.done)) return;
+    if (cancel->load()) {
+      cancelled = true;
+      stop_group();
+      return;
+    }
+    cancel_poll.expires_after(std::chrono::milliseconds(40));
+    cancel_poll.async_wait([&](boost::system::error_code poll_ec) {
+      if (!poll_ec) watch_cancel();
+    });
+  };
+  if (cancel != nullptr) watch_cancel();
   context.run();
 
+  if (cancelled) return fail(std::string(kToolCancelledText));
   if (overran) return fail("Process output exceeded 8 MiB");
   if (timed_out) {
     return fail(fmt::format("Process timed out ({}s). Check USB connection and try again.",

@@ -6,6 +6,7 @@
 // callers on the command runtime run them on the blocking pool.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -36,8 +37,12 @@ inline constexpr std::size_t kToolOutputCap = 8u << 20;
 // Runs `command` for at most `limit`. Failures: "Failed to spawn process: "
 // + the system's text; "Process timed out ({s}s). Check USB connection and
 // try again."; "Process error: " + the system's text; "Process output
-// exceeded 8 MiB".
-Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::milliseconds limit);
+// exceeded 8 MiB". With a `cancel` flag, the flag is looked at when the
+// child has started and every 40 ms after: once set, the group is killed and
+// reaped and the failure is kToolCancelledText.
+Result<ToolOutput> run_with_time_limit(const ToolCommand& command, std::chrono::milliseconds limit,
+                                       const std::atomic<bool>* cancel = nullptr);
+inline constexpr std::string_view kToolCancelledText = "Process cancelled";
 
 // The system's own text of a runner failure: a start failure without the
 // runner's "Failed to spawn process: " in front; any other text unchanged.
