@@ -18,7 +18,6 @@
 namespace pos::staff {
 
 inline constexpr std::int64_t kAlertDeliveryCap = 4;
-inline constexpr std::int64_t kAlertDeliveryBatch = 25;
 
 // Creates `owner_alert_deliveries` when it is missing.
 Result<void> ensure_owner_alert_deliveries_table(db::Connection& connection);
