@@ -108,6 +108,28 @@ TEST(PopupExport, StatusesAndFailures) {
   }
 }
 
+TEST(PopupExport, RecordReadingRefusesWhatTheCompanionMustNotSend) {
+  const std::string head = R"({"exported_at":"x","accessibility_enabled":true,"monitoring_enabled":true,"records":[)";
+  const std::string record = R"("package_name":"a","app_label":"A","confidence":"c","signal_ids":[],"detected_at_ms":1)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"{" + record + R"(,"suspicion_score":2147483648})", "invalid value: integer `2147483648`"},
+      {"{" + record + R"(,"suspicion_score":0.5})", "invalid type: floating point `0.5`"},
+      {R"({"package_name":"a","app_label":"A","suspicion_score":1,"confidence":"c","detected_at_ms":1})",
+       "missing field `signal_ids`"},
+      {R"(["a","A",1,"c",[],1])", "invalid length 6, expected struct PopupDetectionExportRecord with 7 elements"},
+      {"{" + record + R"(,"suspicion_score":1,"risk_context":{"hasOverlayPermission":1}})",
+       "invalid type: integer `1`, expected a boolean"},
+  };
+  for (const auto& [element, error] : cases) {
+    auto read = read_popup_detection_export(head + element + "]}");
+    ASSERT_FALSE(read) << element;
+    EXPECT_TRUE(read.error().message.starts_with(error)) << read.error().message;
+  }
+  auto empty = read_popup_detection_export(head + "]}");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->records.empty());
+}
+
 TEST(PopupExport, RefusesBlankSerialAndMissingAdb) {
   test::OnlyFakeTools tools;
   EXPECT_EQ(fetch_popup_detections("  ").error().message, "serial is required");
