@@ -45,6 +45,13 @@ TEST_F(ScanStore, SavesWithTheSessionUserAndKeepsTheCallersAuditAsANote) {
                 .find("invalid type: sequence, expected a string"),
             std::string::npos);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM android_security_scans"), 2);
+
+  // The array form may leave off the two audit members, no more.
+  const std::string eleven = R"([null,"S2","r","1","1","{}","[]","{}","[]","{}",null)";
+  EXPECT_EQ(call_text("android_security_save_scan", R"({"input":)" + eleven + "]}"), "3");
+  EXPECT_NE(call_text("android_security_save_scan", R"({"input":[null,"S2","r","1","1","{}","[]","{}","[]","{}"]})")
+                .find("invalid length 10, expected struct AndroidSecurityScanInput with 13 elements"),
+            std::string::npos);
 }
 
 TEST_F(ScanStore, ListsNewestFirstWithinItsLimits) {
