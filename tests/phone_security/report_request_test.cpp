@@ -10,10 +10,10 @@
 namespace pos::phone {
 namespace {
 
-// A peer that delivers the given pieces, one per read (cut to the reader's
+// A peer that delivers the given parts, one per read (cut to the reader's
 // chunk size), then closes.
-ReportChunkReader peer(std::vector<std::string> pieces) {
-  auto state = std::make_shared<std::pair<std::vector<std::string>, std::size_t>>(std::move(pieces), 0);
+ReportChunkReader peer(std::vector<std::string> parts) {
+  auto state = std::make_shared<std::pair<std::vector<std::string>, std::size_t>>(std::move(parts), 0);
   return [state](std::span<char> chunk) -> Result<std::size_t> {
     auto& [list, at] = *state;
     while (at < list.size() && list[at].empty()) ++at;
@@ -71,7 +71,7 @@ TEST(ReportRequestReading, PicksMethodPathAndTokenAcrossSplitReads) {
 TEST(ReportRequestReading, RefusalTexts) {
   struct Case {
     const char* what;
-    std::vector<std::string> pieces;
+    std::vector<std::string> parts;
     std::string error;
   };
   const Case cases[] = {
@@ -82,7 +82,7 @@ TEST(ReportRequestReading, RefusalTexts) {
       {"head without end past the cap", {std::string(2'162'689, 'a')}, "oversized"},
   };
   for (const auto& c : cases) {
-    auto request = read_report_request(peer(c.pieces), kLimit);
+    auto request = read_report_request(peer(c.parts), kLimit);
     ASSERT_FALSE(request) << c.what;
     EXPECT_EQ(request.error().message, c.error) << c.what;
   }

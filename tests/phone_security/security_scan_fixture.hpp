@@ -1,4 +1,4 @@
-// Shared pieces of the Android security scan tests: fake device tools with
+// Shared helpers of the Android security scan tests: fake device tools with
 // nothing else on the search path (so a real adb is never reached), a raw
 // loopback client, and a command fixture with the scan commands registered.
 #pragma once

@@ -29,18 +29,18 @@ const unsigned char* bytes_of(std::string_view text) { return reinterpret_cast<c
 unsigned char* bytes_of(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
 
 // The cipher takes at most INT_MAX bytes per call: larger contents go through
-// in pieces rather than being cut short by a narrowing length.
-bool cipher_in_pieces(EVP_CIPHER_CTX* ctx, const unsigned char* in, std::size_t length, unsigned char* out,
+// in chunks rather than being cut short by a narrowing length.
+bool cipher_in_chunks(EVP_CIPHER_CTX* ctx, const unsigned char* in, std::size_t length, unsigned char* out,
                       std::size_t& written, bool encrypt) {
-  constexpr std::size_t kPiece = std::size_t{1} << 30;
+  constexpr std::size_t kChunk = std::size_t{1} << 30;
   written = 0;
   for (std::size_t done = 0; done < length;) {
-    const int piece = static_cast<int>(std::min(kPiece, length - done));
+    const int chunk = static_cast<int>(std::min(kChunk, length - done));
     int produced = 0;
-    const int ok = encrypt ? EVP_EncryptUpdate(ctx, out + written, &produced, in + done, piece)
-                           : EVP_DecryptUpdate(ctx, out + written, &produced, in + done, piece);
+    const int ok = encrypt ? EVP_EncryptUpdate(ctx, out + written, &produced, in + done, chunk)
+                           : EVP_DecryptUpdate(ctx, out + written, &produced, in + done, chunk);
     if (ok != 1) return false;
-    done += static_cast<std::size_t>(piece);
+    done += static_cast<std::size_t>(chunk);
     written += static_cast<std::size_t>(produced);
   }
   return true;
@@ -59,7 +59,7 @@ Result<std::string> seal_pii_blob(const BlobKey& key, std::string_view content) 
     return failed();
   }
   std::size_t written = 0;
-  if (!cipher_in_pieces(ctx.get(), bytes_of(content), content.size(), bytes_of(out) + kBlobNonceBytes, written, true)) {
+  if (!cipher_in_chunks(ctx.get(), bytes_of(content), content.size(), bytes_of(out) + kBlobNonceBytes, written, true)) {
     return failed();
   }
   int tail = 0;
@@ -86,7 +86,7 @@ Result<std::string> open_pii_blob(const BlobKey& key, std::string_view sealed) {
     return failed();
   }
   std::size_t written = 0;
-  if (!cipher_in_pieces(ctx.get(), bytes_of(sealed) + kBlobNonceBytes, length, bytes_of(content), written, false)) {
+  if (!cipher_in_chunks(ctx.get(), bytes_of(sealed) + kBlobNonceBytes, length, bytes_of(content), written, false)) {
     return failed();
   }
   std::string tag(sealed.substr(kBlobNonceBytes + length));
