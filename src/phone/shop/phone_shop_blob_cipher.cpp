@@ -1,5 +1,6 @@
 #include "phone/shop/phone_shop_blob_cipher.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include <openssl/err.h>
@@ -27,6 +28,24 @@ std::string openssl_reason() {
 const unsigned char* bytes_of(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 unsigned char* bytes_of(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
 
+// The cipher takes at most INT_MAX bytes per call: larger contents go through
+// in chunks rather than being cut short by a narrowing length.
+bool cipher_in_chunks(EVP_CIPHER_CTX* ctx, const unsigned char* in, std::size_t length, unsigned char* out,
+                      std::size_t& written, bool encrypt) {
+  constexpr std::size_t kChunk = std::size_t{1} << 30;
+  written = 0;
+  for (std::size_t done = 0; done < length;) {
+    const int chunk = static_cast<int>(std::min(kChunk, length - done));
+    int produced = 0;
+    const int ok = encrypt ? EVP_EncryptUpdate(ctx, out + written, &produced, in + done, chunk)
+                           : EVP_DecryptUpdate(ctx, out + written, &produced, in + done, chunk);
+    if (ok != 1) return false;
+    done += static_cast<std::size_t>(chunk);
+    written += static_cast<std::size_t>(produced);
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<std::string> seal_pii_blob(const BlobKey& key, std::string_view content) {
@@ -39,9 +58,8 @@ Result<std::string> seal_pii_blob(const BlobKey& key, std::string_view content) 
       EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes_of(out)) != 1) {
     return failed();
   }
-  int written = 0;
-  if (!content.empty() && EVP_EncryptUpdate(ctx.get(), bytes_of(out) + kBlobNonceBytes, &written, bytes_of(content),
-                                            static_cast<int>(content.size())) != 1) {
+  std::size_t written = 0;
+  if (!cipher_in_chunks(ctx.get(), bytes_of(content), content.size(), bytes_of(out) + kBlobNonceBytes, written, true)) {
     return failed();
   }
   int tail = 0;
@@ -67,9 +85,8 @@ Result<std::string> open_pii_blob(const BlobKey& key, std::string_view sealed) {
       EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes_of(sealed)) != 1) {
     return failed();
   }
-  int written = 0;
-  if (length > 0 && EVP_DecryptUpdate(ctx.get(), bytes_of(content), &written, bytes_of(sealed) + kBlobNonceBytes,
-                                      static_cast<int>(length)) != 1) {
+  std::size_t written = 0;
+  if (!cipher_in_chunks(ctx.get(), bytes_of(sealed) + kBlobNonceBytes, length, bytes_of(content), written, false)) {
     return failed();
   }
   std::string tag(sealed.substr(kBlobNonceBytes + length));
