@@ -57,6 +57,7 @@ SELECT 'till', 5 + (k % 97), 1 + (k % 4), 1 + (k % 50),
        datetime('2026-03-01 09:00:00', '-' || (k % 365) || ' days', '+' || (k % 600) || ' minutes'),
        CASE WHEN k % 40 = 0 THEN 'refunded' WHEN k % 333 = 0 THEN NULL ELSE 'paid' END, (k % 3)
 FROM s;
+INSERT INTO products (id, barcode, name, price) VALUES (1, 'b', 'p', 1);
 INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, subtotal, item_status)
 SELECT id, 1, 'b', 'p', 1, 1, 1, 'voided' FROM sales WHERE id % 50 = 0;
 WITH RECURSIVE d(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM d WHERE k < 364)

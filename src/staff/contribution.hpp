@@ -1,12 +1,14 @@
 // Role contribution: for one user and one window, the unit of good work of the
-// user's role and how much of it the user delivered. Never fails: a database
-// problem degrades to zeros or to the caller's own sales figures.
+// user's role and how much of it the user delivered. The lenient form never
+// fails (a database problem degrades to zeros or to the caller's own sales
+// figures); the strict form reports it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "db/database.hpp"
 #include "staff/performance_records.hpp"
 
@@ -23,5 +25,13 @@ std::string contribution_kind_for_role(db::Database& db, std::string_view role);
 ContributionRecord compute_contribution(db::Database& db, std::int64_t user_id, std::string_view role,
                                         std::string_view start, std::string_view end, double hours_worked,
                                         double sales_total, std::int64_t sales_count);
+
+// The same for the figures of a performance record, where zeros would pass for
+// real figures: a failed connection or query fails with
+// "Failed to compute contribution: {text}".
+Result<ContributionRecord> compute_contribution_strict(db::Database& db, std::int64_t user_id, std::string_view role,
+                                                       std::string_view start, std::string_view end,
+                                                       double hours_worked, double sales_total,
+                                                       std::int64_t sales_count);
 
 }  // namespace pos::staff

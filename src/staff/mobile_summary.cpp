@@ -151,13 +151,6 @@ std::string read_mobile_channel(db::Database& db) {
 
 bool mobile_min_amount_in_range(double amount) { return amount >= 0 && amount <= 999999.99; }
 
-std::string shortest_number_text(double value) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec != std::errc{}) return "NaN";
-  return std::string(buf, end);
-}
-
 MobileSummaryEnqueue mobile_summary_enqueue() {
   std::lock_guard lock(enqueue_mutex());
   return installed_enqueue();

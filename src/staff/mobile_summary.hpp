@@ -102,8 +102,6 @@ double read_mobile_min_amount(db::Database& db);
 std::string read_mobile_channel(db::Database& db);
 // The range the command accepts for the minimum: [0, 999999.99].
 bool mobile_min_amount_in_range(double amount);
-// The shortest decimal form, as the range refusal writes it.
-std::string shortest_number_text(double value);
 
 // Where a finished summary goes. The outbox installs its queue here; the first
 // form stores a "pending" row of `mobile_outbox` and nothing more.

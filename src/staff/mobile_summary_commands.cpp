@@ -2,6 +2,7 @@
 // delivery like the periodic one.
 #include "commands/command_context.hpp"
 #include "staff/mobile_summary.hpp"
+#include "staff/performance_numbers.hpp"
 #include "staff/performance_command_groups.hpp"
 
 namespace pos::staff {

@@ -79,7 +79,7 @@ std::optional<WindowTexts> previous_texts(const PeriodWindow& window) {
 // Steps shared by both computations once the base figures are known: the
 // derived figures, the contribution, the target and the previous value.
 // Signals are added by the caller.
-PerformanceRecord build_record(db::Database& db, const accounts::User& user, const WindowTexts& w,
+Result<PerformanceRecord> build_record(db::Database& db, const accounts::User& user, const WindowTexts& w,
                                const BaseFigures& f, const std::optional<std::string>& granularity,
                                std::optional<double> target, const std::optional<WindowTexts>& previous) {
   PerformanceRecord rec;
@@ -97,8 +97,8 @@ PerformanceRecord build_record(db::Database& db, const accounts::User& user, con
   rec.void_count = f.void_count;
   rec.refund_count = f.refund_count;
   rec.discount_total = f.discount_total;
-  rec.contribution = compute_contribution(db, rec.user_id, user.role, w.start, w.end, f.hours_worked,
-                                          f.sales_total, f.sales_count);
+  rec.contribution = TRY(compute_contribution_strict(db, rec.user_id, user.role, w.start, w.end, f.hours_worked,
+                                                      f.sales_total, f.sales_count));
   rec.target_granularity = granularity;
   if (granularity && target && *target > 0) {
     const double raw = contribution_score(rec.contribution) / *target;
@@ -270,7 +270,7 @@ Result<PerformanceRecord> compute_snapshot(db::Database& db, std::int64_t user_i
     target = *amount;
   }
 
-  PerformanceRecord rec = build_record(db, user, w, figures, granularity, target, previous_texts(window));
+  PerformanceRecord rec = TRY(build_record(db, user, w, figures, granularity, target, previous_texts(window)));
   apply_signals(rec, detect_behavior_signals(db, rec));
   return rec;
 }
@@ -302,8 +302,8 @@ Result<std::vector<PerformanceRecord>> cashier_performance_all(db::Database& db,
     const auto f = figures.find(*user.id);
     const auto t = targets.find(*user.id);
     PerformanceRecord rec =
-        build_record(db, user, w, f == figures.end() ? BaseFigures{} : f->second, granularity,
-                     t == targets.end() ? std::nullopt : std::optional<double>(t->second), previous);
+        TRY(build_record(db, user, w, f == figures.end() ? BaseFigures{} : f->second, granularity,
+                         t == targets.end() ? std::nullopt : std::optional<double>(t->second), previous));
     apply_signals(rec, engine.run_signal_detectors(db, rec, disabled));
     records.push_back(std::move(rec));
   }

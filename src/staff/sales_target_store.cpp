@@ -1,22 +1,13 @@
 #include "staff/sales_target_store.hpp"
 
-#include <charconv>
-
 #include "accounts/audit_log_store.hpp"
 #include "db/statement.hpp"
 #include "db/transaction.hpp"
 #include "json/json.hpp"
+#include "staff/performance_numbers.hpp"
 
 namespace pos::staff {
 namespace {
-
-// 1500 for 1500.0, 0.5 for 0.5: the amount as people read it in a sentence.
-std::string shortest_text(double value) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec != std::errc{}) return json::real_text(value);
-  return std::string(buf, end);
-}
 
 std::string amount_json(std::optional<double> amount) {
   json::Object o;
@@ -50,7 +41,7 @@ Result<void> db_set_user_target(db::Database& db, std::int64_t user_id, std::str
   audit.action = "user.target_set";
   audit.user = std::string(actor);
   audit.details = "Set " + std::string(granularity) + " target for user " + std::to_string(user_id) + " to " +
-                  shortest_text(amount);
+                  shortest_number_text(amount);
   audit.entity_type = "user_target";
   audit.entity_id = std::to_string(user_id) + ":" + std::string(granularity);
   audit.old_value = amount_json(previous);

@@ -113,5 +113,21 @@ TEST_F(ContributionTest, RepairsTablesAndStockMovementsComeFromTheirTables) {
   EXPECT_EQ(staff::contribution_score(stock), 43.0);
 }
 
+// A record's figures never pass zeros off as real ones; the lenient form, used
+// for peers and the previous window, degrades to them.
+TEST_F(ContributionTest, AFailedQueryFailsTheRecordButNotTheLenientForm) {
+  const auto tech = sign_in("tech", "technician");
+  grant(tech.id, "accounts.view_others");
+  exec("DROP TABLE service_orders");
+  const ContributionRecord c = contribution(tech.id, "technician", 8);
+  EXPECT_EQ(c.unit_count, 0);
+  EXPECT_EQ(c.value_total, 0.0);
+  EXPECT_EQ(c.units_per_hour, 0.0);
+  EXPECT_EQ(call_text("get_performance_snapshot", R"({"userId":)" + std::to_string(tech.id) + R"(,"period":"today"})"),
+            "ERR: Failed to compute contribution: no such table: service_orders");
+  EXPECT_EQ(call_text("get_team_performance", R"({"period":{"kind":"today"}})"),
+            "ERR: Failed to compute contribution: no such table: service_orders");
+}
+
 }  // namespace
 }  // namespace pos::test

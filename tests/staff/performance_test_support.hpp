@@ -33,6 +33,7 @@ class PerformanceTest : public CommandsTest {
     return db::last_insert_rowid(*g);
   }
   void voided_line(std::int64_t sale_id) {
+    exec("INSERT OR IGNORE INTO products (id, barcode, name, price) VALUES (1, 'b', 'p', 1)");
     exec("INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, subtotal, "
          "item_status) VALUES (" + std::to_string(sale_id) + ", 1, 'b', 'p', 1, 1, 1, 'voided')");
   }

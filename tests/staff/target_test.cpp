@@ -51,7 +51,7 @@ TEST_F(TargetTest, SettingStoresOneRowPerGranularityAndAuditsTheReplacedAmount) 
   EXPECT_EQ(set(emp, "yearly", "-1"), bad + "yearly'");
   EXPECT_EQ(set(emp, "daily", "-0.01"), "ERR: amount must be non-negative");
   EXPECT_THAT(set(emp, "daily", R"("10")"), HasSubstr("invalid args `amount` for command `set_user_target`"));
-  EXPECT_EQ(scalar_int("SELECT amount FROM user_targets WHERE user_id = " + id + " AND granularity = 'daily'"), 0);
+  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM user_targets WHERE user_id = " + id + " AND amount = 0"), 1);
 
   // An unknown user fails the foreign key and leaves no audit entry behind.
   EXPECT_THAT(set(99999, "daily", "5"), HasSubstr("FOREIGN KEY"));
