@@ -109,7 +109,7 @@ ANALYZE;)"),
   for (const auto& c : cases) {
     const auto window = staff::period_window(c.period, now).value();
     const staff::WindowBounds b = staff::window_bounds(window.start, window.end);
-    const std::vector<std::variant<std::int64_t, std::string>> bounds = {b.loose_start, b.loose_end, b.start, b.end};
+    const std::vector<std::variant<std::int64_t, std::string>> bounds = {b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end};
     const auto granularity = staff::period_granularity(c.period);
     std::vector<staff::PerformanceRecord> records;
     std::unordered_map<std::int64_t, double> totals;

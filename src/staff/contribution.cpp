@@ -52,7 +52,7 @@ void fill_team(db::Connection& c, ContributionRecord& rec, std::int64_t user_id,
                            "SELECT COALESCE(SUM(s.total_amount), 0.0) FROM sales s "
                            "JOIN users u ON u.id = s.cashier_id WHERE u.reports_to = ?1 AND " +
                                in_window("s.timestamp") + " AND COALESCE(s.payment_status, 'paid') = 'paid'",
-                           {user_id, b.loose_start, b.loose_end, b.start, b.end},
+                           {user_id, b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end},
                            [](const db::Row& row) { return row.get_double(0); });
   if (!sum) {
     failed.note(mode, sum.error());
@@ -72,7 +72,7 @@ void fill_service_orders(db::Connection& c, ContributionRecord& rec, std::int64_
       c,
       "SELECT COUNT(*), COALESCE(SUM(COALESCE(NULLIF(final_cost, 0), labor_cost)), 0.0) FROM service_orders "
       "WHERE assigned_user_id = ?1 AND completed_at IS NOT NULL AND " + in_window("completed_at"),
-      {user_id, b.loose_start, b.loose_end, b.start, b.end}, [](const db::Row& r) -> Result<CountAndValue> {
+      {user_id, b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, [](const db::Row& r) -> Result<CountAndValue> {
         return CountAndValue{TRY(r.get_int64(0)), TRY(r.get_double(1))};
       });
   if (!row) {
@@ -93,7 +93,7 @@ void fill_table_service(db::Connection& c, ContributionRecord& rec, std::int64_t
       "LEFT JOIN restaurant_orders ro ON ro.id = ts.restaurant_order_id "
       "AND (ro.deleted_at IS NULL OR ro.deleted_at = '') AND COALESCE(ro.payment_status, '') <> 'void' "
       "WHERE ts.server_id = ?1 AND ts.closed_at IS NOT NULL AND " + in_window("ts.closed_at"),
-      {user_id, b.loose_start, b.loose_end, b.start, b.end}, [](const db::Row& r) -> Result<CountAndValue> {
+      {user_id, b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, [](const db::Row& r) -> Result<CountAndValue> {
         return CountAndValue{TRY(r.get_int64(0)), TRY(r.get_double(1)) / 100.0};
       });
   if (!row) {
@@ -111,13 +111,13 @@ void fill_stock_movements(db::Connection& c, ContributionRecord& rec, std::int64
   auto count = [](const db::Row& row) { return row.get_int64(0); };
   auto adjustments = db::query_row(
       c, "SELECT COUNT(*) FROM inventory_adjustments WHERE adjusted_by_user_id = ?1 AND " + in_window("created_at"),
-      {user_id, b.loose_start, b.loose_end, b.start, b.end}, count);
+      {user_id, b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, count);
   if (!adjustments && failed.note(mode, adjustments.error())) return;
   auto counted = db::query_row(
       c,
       "SELECT COALESCE(SUM(counted_products), 0) FROM stock_takes WHERE started_by_user_id = ?1 AND " +
           in_window("(CASE WHEN completed_at IS NOT NULL AND completed_at <> '' THEN completed_at ELSE started_at END)"),
-      {user_id, b.loose_start, b.loose_end, b.start, b.end}, count);
+      {user_id, b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, count);
   if (!counted && failed.note(mode, counted.error())) return;
   rec.unit_count = adjustments.value_or(0) + counted.value_or(0);
 }
@@ -127,7 +127,7 @@ Result<ContributionRecord> contribution_of(db::Database& db, std::int64_t user_i
                                            double sales_total, std::int64_t sales_count, Mode mode) {
   const std::string kind = contribution_kind_for_role(db, role);
   // Bounds that are no instants match no row.
-  const WindowBounds b = window_bounds_of(start, end).value_or(WindowBounds{"~", "", "~", ""});
+  const WindowBounds b = window_bounds_of(start, end).value_or(WindowBounds{"~", "", "~", "", "~", ""});
   ContributionRecord rec;
   Failed failed;
   auto with_connection = [&](auto&& fill) {

@@ -1,6 +1,7 @@
 #include "staff/performance.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -51,7 +52,7 @@ std::pair<double, std::int64_t> counted_sales(db::Database& db, std::int64_t use
   auto row = db::query_row(**guard,
                            "SELECT COALESCE(SUM(total_amount), 0.0), COUNT(*) FROM sales WHERE cashier_id = ?1 AND " +
                                sales_in_window() + " AND " + std::string(kCountedSales),
-                           {user_id, w.bounds.loose_start, w.bounds.loose_end, w.bounds.start, w.bounds.end},
+                           {user_id, w.bounds.loose_start, w.bounds.loose_end, w.bounds.inner_start, w.bounds.inner_end, w.bounds.start, w.bounds.end},
                            [](const db::Row& r) -> Result<std::pair<double, std::int64_t>> {
                              return std::pair<double, std::int64_t>{TRY(r.get_double(0)), TRY(r.get_int64(1))};
                            });
@@ -59,15 +60,36 @@ std::pair<double, std::int64_t> counted_sales(db::Database& db, std::int64_t use
   return *row;
 }
 
-// The previous value for a user whose role is known.
-std::optional<double> previous_value_for(db::Database& db, std::int64_t user_id, std::string_view role,
-                                         std::string_view current_kind, const std::optional<WindowTexts>& previous) {
-  if (!previous) return std::nullopt;
-  const auto [total, count] = counted_sales(db, user_id, *previous);
+// The previous value of a user whose role and previous sales are known.
+std::optional<double> previous_value_of(db::Database& db, std::int64_t user_id, std::string_view role,
+                                        std::string_view current_kind, const WindowTexts& previous,
+                                        std::pair<double, std::int64_t> sales) {
   const ContributionRecord prev =
-      compute_contribution(db, user_id, role, previous->start, previous->end, 0.0, total, count);
+      compute_contribution(db, user_id, role, previous.start, previous.end, 0.0, sales.first, sales.second);
   if (prev.kind != current_kind) return std::nullopt;
   return contribution_score(prev);
+}
+
+using PreviousSales = std::unordered_map<std::int64_t, std::pair<double, std::int64_t>>;
+
+// Every cashier's counted sales over the previous window in one pass; an
+// unreadable one counts as none, as for a single user.
+PreviousSales previous_sales_of_all(db::Database& db, const WindowTexts& w) {
+  PreviousSales out;
+  auto guard = db.conn();
+  if (!guard) return out;
+  static const std::string sql =
+      "SELECT cashier_id, COALESCE(SUM(total_amount), 0.0), COUNT(*) FROM sales WHERE cashier_id IS NOT NULL AND " +
+      in_window_sql("timestamp", 1) + " AND " + std::string(kCountedSales) + " GROUP BY cashier_id";
+  const WindowBounds& b = w.bounds;
+  auto read = db::for_each_row(**guard, sql, db::Statement::as_span({b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}),
+                               [&](const db::Row& r) -> Result<void> {
+                                 const auto id = TRY(r.get_int64(0));
+                                 out[id] = {TRY(r.get_double(1)), TRY(r.get_int64(2))};
+                                 return {};
+                               });
+  if (!read) out.clear();
+  return out;
 }
 
 std::optional<WindowTexts> previous_texts(const PeriodWindow& window) {
@@ -81,7 +103,8 @@ std::optional<WindowTexts> previous_texts(const PeriodWindow& window) {
 // Signals are added by the caller.
 Result<PerformanceRecord> build_record(db::Database& db, const accounts::User& user, const WindowTexts& w,
                                const BaseFigures& f, const std::optional<std::string>& granularity,
-                               std::optional<double> target, const std::optional<WindowTexts>& previous) {
+                               std::optional<double> target, const std::function<std::optional<double>(
+                                                                 std::string_view kind)>& previous_value) {
   PerformanceRecord rec;
   rec.user_id = *user.id;
   rec.user_name = user.name;
@@ -106,7 +129,7 @@ Result<PerformanceRecord> build_record(db::Database& db, const accounts::User& u
     rec.target_progress_raw = raw;
     rec.target_amount = *target;
   }
-  rec.previous_value_total = previous_value_for(db, rec.user_id, user.role, rec.contribution.kind, previous);
+  rec.previous_value_total = previous_value(rec.contribution.kind);
   return rec;
 }
 
@@ -120,7 +143,7 @@ T value_or_zero(Result<T> r) {
 Result<BaseFigures> single_user_figures(db::Connection& c, std::int64_t user_id, const WindowTexts& w) {
   BaseFigures f;
   const WindowBounds& b = w.bounds;
-  const std::initializer_list<db::Param> params = {user_id, b.loose_start, b.loose_end, b.start, b.end};
+  const std::initializer_list<db::Param> params = {user_id, b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end};
   auto sales = db::query_row(
       c,
       "SELECT COALESCE(SUM(total_amount), 0.0), COUNT(*), COALESCE(SUM(items_count), 0), "
@@ -194,7 +217,7 @@ Result<FigureMap> all_user_figures(db::Connection& c, const WindowTexts& w) {
       "SELECT user_id, COALESCE(SUM(work_hours), 0.0) FROM time_shifts WHERE status = 'completed' AND " +
       in_window_sql("clock_in", 1) + " GROUP BY user_id";
   TRY(grouped(c, "sales aggregate",
-              sales_sql, {b.loose_start, b.loose_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
+              sales_sql, {b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
                 BaseFigures& f = map[TRY(r.get_int64(0))];
                 f.sales_total = TRY(r.get_double(1));
                 f.sales_count = TRY(r.get_int64(2));
@@ -203,17 +226,17 @@ Result<FigureMap> all_user_figures(db::Connection& c, const WindowTexts& w) {
                 return {};
               }));
   TRY(grouped(c, "void aggregate",
-              void_sql, {b.loose_start, b.loose_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
+              void_sql, {b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
                 map[TRY(r.get_int64(0))].void_count = TRY(r.get_int64(1));
                 return {};
               }));
   TRY(grouped(c, "refund aggregate",
-              refund_sql, {b.loose_start, b.loose_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
+              refund_sql, {b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
                 map[TRY(r.get_int64(0))].refund_count = TRY(r.get_int64(1));
                 return {};
               }));
   TRY(grouped(c, "hours aggregate",
-              hours_sql, {b.loose_start, b.loose_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
+              hours_sql, {b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end}, [&](const db::Row& r) -> Result<void> {
                 map[TRY(r.get_int64(0))].hours_worked = TRY(r.get_double(1));
                 return {};
               }));
@@ -270,7 +293,11 @@ Result<PerformanceRecord> compute_snapshot(db::Database& db, std::int64_t user_i
     target = *amount;
   }
 
-  PerformanceRecord rec = TRY(build_record(db, user, w, figures, granularity, target, previous_texts(window)));
+  const auto previous = previous_texts(window);
+  PerformanceRecord rec = TRY(build_record(db, user, w, figures, granularity, target, [&](std::string_view kind) {
+    if (!previous) return std::optional<double>();
+    return previous_value_of(db, user_id, user.role, kind, *previous, counted_sales(db, user_id, *previous));
+  }));
   apply_signals(rec, detect_behavior_signals(db, rec));
   return rec;
 }
@@ -297,13 +324,21 @@ Result<std::vector<PerformanceRecord>> cashier_performance_all(db::Database& db,
   const SignalEngine engine = signal_engine();
   const DisabledSignalKinds disabled = engine.load_disabled_signal_kinds(db);
   const auto previous = previous_texts(window);
+  const PreviousSales previous_sales = previous ? previous_sales_of_all(db, *previous) : PreviousSales{};
   records.reserve(users->size());
   for (const auto& user : *users) {
     const auto f = figures.find(*user.id);
     const auto t = targets.find(*user.id);
     PerformanceRecord rec =
         TRY(build_record(db, user, w, f == figures.end() ? BaseFigures{} : f->second, granularity,
-                         t == targets.end() ? std::nullopt : std::optional<double>(t->second), previous));
+                         t == targets.end() ? std::nullopt : std::optional<double>(t->second),
+                         [&](std::string_view kind) {
+                           if (!previous) return std::optional<double>();
+                           const auto p = previous_sales.find(*user.id);
+                           return previous_value_of(db, *user.id, user.role, kind, *previous,
+                                                    p == previous_sales.end() ? std::pair<double, std::int64_t>{0.0, 0}
+                                                                              : p->second);
+                         }));
     apply_signals(rec, engine.run_signal_detectors(db, rec, disabled));
     records.push_back(std::move(rec));
   }
@@ -320,10 +355,7 @@ std::optional<double> compute_previous_value_total(db::Database& db, std::int64_
   const auto [total, count] = counted_sales(db, user_id, *previous);
   auto user = accounts::load_user(db, user_id);
   if (!user || !*user) return std::nullopt;
-  const ContributionRecord prev =
-      compute_contribution(db, user_id, (*user)->role, previous->start, previous->end, 0.0, total, count);
-  if (prev.kind != current_kind) return std::nullopt;
-  return contribution_score(prev);
+  return previous_value_of(db, user_id, (*user)->role, current_kind, *previous, {total, count});
 }
 
 Result<std::vector<CashierPerformance>> db_get_user_performance(db::Database& db, std::optional<std::int32_t> days) {

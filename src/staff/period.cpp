@@ -237,8 +237,12 @@ std::string sql_date(sys_days day) { return sql_date_time(day).substr(0, 10); }
 }  // namespace
 
 WindowBounds window_bounds(Instant start, Instant end) {
-  return WindowBounds{sql_date(floor<days>(start) - days{1}), sql_date(floor<days>(end) + days{2}),
-                      sql_date_time(start), sql_date_time(end)};
+  // A text's date lies within a day of its instant's UTC date whatever its
+  // offset, so a row dated from two days after the start's day to two days
+  // before the end's day lies inside the window.
+  const sys_days first = floor<days>(start), last = floor<days>(end);
+  return WindowBounds{sql_date(first - days{1}), sql_date(last + days{2}), sql_date(first + days{2}),
+                      sql_date(last - days{1}),  sql_date_time(start),     sql_date_time(end)};
 }
 
 std::optional<WindowBounds> window_bounds_of(std::string_view start, std::string_view end) {
@@ -251,8 +255,8 @@ std::optional<WindowBounds> window_bounds_of(std::string_view start, std::string
 std::string in_window_sql(std::string_view column, int first_param) {
   const std::string c(column);
   auto p = [&](int i) { return "?" + std::to_string(first_param + i); };
-  return "(" + c + " >= " + p(0) + " AND " + c + " < " + p(1) + " AND datetime(" + c + ") >= " + p(2) +
-         " AND datetime(" + c + ") <= " + p(3) + ")";
+  return "(" + c + " >= " + p(0) + " AND " + c + " < " + p(1) + " AND ((" + c + " >= " + p(2) + " AND " + c +
+         " < " + p(3) + ") OR (datetime(" + c + ") >= " + p(4) + " AND datetime(" + c + ") <= " + p(5) + ")))";
 }
 
 }  // namespace pos::staff

@@ -42,12 +42,16 @@ std::string period_label(const Period& period);
 std::string window_text(Instant at);
 
 // How a window is matched against a time stamp column whose rows may hold the
-// database's own "YYYY-MM-DD HH:MM:SS" or RFC 3339 texts: a loose date range
-// that an index can use, then the exact test through datetime() against the
-// bounds written in the database's form (a fraction of a second dropped).
+// database's own "YYYY-MM-DD HH:MM:SS" or RFC 3339 texts (any offset): a loose
+// date range that an index can use; within it, rows dated well inside the
+// window pass on their date alone, and only those near its ends are read
+// through datetime() against the bounds in the database's form (a fraction of
+// a second dropped).
 struct WindowBounds {
-  std::string loose_start;  // "YYYY-MM-DD" a day before the start
-  std::string loose_end;    // "YYYY-MM-DD" two days after the end (exclusive)
+  std::string loose_start;  // "YYYY-MM-DD" a day before the start's day
+  std::string loose_end;    // "YYYY-MM-DD" two days after the end's day (exclusive)
+  std::string inner_start;  // "YYYY-MM-DD" two days after the start's day
+  std::string inner_end;    // "YYYY-MM-DD" a day before the end's day (exclusive)
   std::string start;        // "YYYY-MM-DD HH:MM:SS"
   std::string end;
 };
@@ -55,9 +59,8 @@ WindowBounds window_bounds(Instant start, Instant end);
 // The same from two window texts; none when either is no RFC 3339 text.
 std::optional<WindowBounds> window_bounds_of(std::string_view start, std::string_view end);
 
-// "(col >= ?a AND col < ?b AND datetime(col) >= ?c AND datetime(col) <= ?d)"
-// with a = first_param and the bounds bound in WindowBounds order. `column`
-// is a fixed name from our own code, never input.
+// The test of `column` with the six bounds bound from `first_param` on, in
+// WindowBounds order. `column` is a fixed name from our own code, never input.
 std::string in_window_sql(std::string_view column, int first_param);
 
 }  // namespace pos::staff

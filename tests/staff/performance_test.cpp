@@ -81,6 +81,31 @@ TEST_F(PerformanceCommandsTest, SnapshotCountsTheDaysFiguresWhicheverFormTheTime
   EXPECT_THAT(month, HasSubstr(R"("target_amount":null,"target_granularity":null)"));
 }
 
+// Stored times come in the database's form or as RFC 3339 with any offset;
+// each is placed by the instant it names.
+TEST_F(PerformanceCommandsTest, SalesArePlacedByTheirInstantWhateverTheirTextForm) {
+  const auto alice = sign_in("alice", "cashier");
+  const struct {
+    const char* timestamp;
+    double total;  // a power of two: the sum tells which rows counted
+  } rows[] = {
+      {"2026-01-31T23:30:00-01:00", 1},     // 1 February 00:30 UTC
+      {"2026-02-01T00:30:00+01:00", 2},     // 31 January, outside
+      {"2026-02-15 12:00:00", 4},
+      {"2026-02-15T12:00:00.5+00:00", 8},
+      {"2026-02-28T23:59:59Z", 16},
+      {"2026-03-01T00:59:59+01:00", 32},    // 28 February 23:59:59 UTC
+      {"2026-03-01 00:00:00", 64},          // outside
+      {"2026-02-10 noon", 128},             // well inside: placed by its date alone
+      {"2026-02-01 noon", 256},             // near an end without an instant: not placed
+  };
+  for (const auto& r : rows) sale(alice.id, r.timestamp, r.total);
+  const std::string february = call_text(
+      "get_performance_snapshot",
+      R"({"userId":)" + id_text(alice.id) + R"(,"period":{"kind":"custom_range","start":"2026-02-01","end":"2026-02-28"}})");
+  EXPECT_THAT(february, HasSubstr(R"("sales_total":189.0,"sales_count":6,)"));
+}
+
 TEST_F(PerformanceCommandsTest, SnapshotGuardsAndPeriodFailures) {
   const auto bob = add_user("bob", "cashier");
   const auto alice = sign_in("alice", "cashier");
