@@ -4,7 +4,8 @@
 // `cashier_performance_all` (the body of `get_team_performance`) for "this
 // month" and for a 366-day range is set beside its base in plain SQL on the
 // same connection: the users load, the four grouped aggregates and the
-// targets query, prepared once with the SQLite C API. Each figure is the
+// targets query, prepared once with the SQLite C API; then beside the same
+// plus the previous window's grouped sales, which every record carries. Each figure is the
 // median of 5 runs after one warm-up; the ratio is operation / plain SQL.
 // The signal engine runs in whatever form is installed (here its first form).
 #include <spdlog/spdlog.h>
@@ -32,7 +33,7 @@ constexpr const char* kUsersSql =
 constexpr const char* kTargetsSql = "SELECT user_id, amount FROM user_targets WHERE granularity = ?1";
 
 struct Plain {
-  std::optional<RawStatement> users, sales, voids, refunds, hours, targets;
+  std::optional<RawStatement> users, sales, voids, refunds, hours, targets, previous;
 };
 
 std::string in_window(const char* column) { return staff::in_window_sql(column, 1); }
@@ -97,6 +98,9 @@ ANALYZE;)"),
     plain.hours.emplace(raw, "SELECT user_id, COALESCE(SUM(work_hours), 0.0) FROM time_shifts "
                              "WHERE status = 'completed' AND " + in_window("clock_in") + " GROUP BY user_id");
     plain.targets.emplace(raw, kTargetsSql);
+    plain.previous.emplace(raw, "SELECT cashier_id, COALESCE(SUM(total_amount), 0.0), COUNT(*) FROM sales "
+                                "WHERE cashier_id IS NOT NULL AND " + in_window("timestamp") +
+                                " AND (payment_status IS NULL OR payment_status = 'paid') GROUP BY cashier_id");
   }
 
   const struct {
@@ -110,6 +114,10 @@ ANALYZE;)"),
     const auto window = staff::period_window(c.period, now).value();
     const staff::WindowBounds b = staff::window_bounds(window.start, window.end);
     const std::vector<std::variant<std::int64_t, std::string>> bounds = {b.loose_start, b.loose_end, b.inner_start, b.inner_end, b.start, b.end};
+    const auto before = staff::previous_window(window).value();
+    const staff::WindowBounds p = staff::window_bounds(before.start, before.end);
+    const std::vector<std::variant<std::int64_t, std::string>> previous_bounds = {
+        p.loose_start, p.loose_end, p.inner_start, p.inner_end, p.start, p.end};
     const auto granularity = staff::period_granularity(c.period);
     std::vector<staff::PerformanceRecord> records;
     std::unordered_map<std::int64_t, double> totals;
@@ -141,6 +149,24 @@ ANALYZE;)"),
       if (r.sales_total != totals[r.user_id]) die("the operation and plain SQL disagree on the sales");
     }
     report(c.what, ms, std::to_string(records.size()) + " active users");
+    // The same beside the base and the previous window's sales, which every
+    // record carries as its comparison value.
+    const auto with_previous = medians(
+        [&] { records = must(staff::cashier_performance_all(database, c.period, now), "team"); },
+        [&] {
+          auto guard = must(database.conn(), "lock");
+          for (auto* statement : {&plain.sales, &plain.voids, &plain.refunds, &plain.hours}) {
+            auto* s = (*statement)->run(bounds);
+            while (sqlite3_step(s) == SQLITE_ROW) (void)sqlite3_column_int64(s, 0);
+          }
+          auto* q = plain.previous->run(previous_bounds);
+          while (sqlite3_step(q) == SQLITE_ROW) (void)sqlite3_column_double(q, 1);
+          if (granularity) {
+            auto* t = plain.targets->run({*granularity});
+            while (sqlite3_step(t) == SQLITE_ROW) (void)sqlite3_column_double(t, 1);
+          }
+        });
+    report(std::string(c.what) + " + previous window", with_previous, "plain SQL adds the previous window's sales");
   }
   return 0;
 }
