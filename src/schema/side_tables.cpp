@@ -5,6 +5,7 @@
 #include "checkout/exchange_sale.hpp"
 #include "customers/customer_lookup_index.hpp"
 #include "customers/gift_card_sealing.hpp"
+#include "notifications/channel_store.hpp"
 #include "pharmacy/pharmacist_upkeep.hpp"
 #include "sales/return_transitions.hpp"
 #include "staff/alert_delivery.hpp"
@@ -22,6 +23,7 @@ Result<void> ensure_side_tables(Connection& connection) {
       &stock::ensure_waste_stock_taken_table,
       &pharmacy::ensure_pharmacist_registry,
       &staff::ensure_owner_alert_deliveries_table,
+      &notifications::ensure_channel_invites_table,
   };
   for (Step step : kSteps) TRY(step(connection));
   return {};
