@@ -1,6 +1,6 @@
-// Records that two command arguments and the bot's phone search read: the
-// assistant's skills document, the role of a notification channel, and one
-// hit of the phone search. The readers fail before the command does anything.
+// Records that two command arguments read: the assistant's skills document
+// and the role of a notification channel. The readers fail before the command
+// does anything.
 #pragma once
 
 #include <cstdint>
@@ -62,22 +62,5 @@ POS_ENUM(BotRole,
 Result<SkillsDocument> read_skills_document_argument(std::string_view command, const json::CommandArgs& args);
 // Argument "role" of `command` (normally "notifications_set_channel_role").
 Result<BotRole> read_bot_role_argument(std::string_view command, const json::CommandArgs& args);
-
-// One phone found by the bot's search.
-struct BotPhoneHit {
-  std::int64_t id = 0;
-  std::string brand;
-  std::string model;
-  std::string imei;
-  std::string imei2;
-  std::string serial_number;
-
-  friend bool operator==(const BotPhoneHit&, const BotPhoneHit&) = default;
-};
-
-// Columns 0 to 5 of a search row, in the order of BotPhoneHit (the search
-// turns absent IMEIs and serial numbers into empty texts). A column that
-// cannot be read fails the row, and with it the search.
-Result<BotPhoneHit> read_bot_phone_hit(const db::Row& row);
 
 }  // namespace pos::app
