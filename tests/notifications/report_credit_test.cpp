@@ -101,5 +101,18 @@ TEST_F(ReportCreditTest, HistoryShowsTheTenLatestMovements) {
             R"({"inline_keyboard":[[)" + button("⬅️ الديون", "credit") + "," + button("🏠 القائمة", "menu") + "]]}");
 }
 
+TEST_F(ReportCreditTest, BrokenTablesBecomeTexts) {
+  add_account(3, "Karim", 500);
+  exec("PRAGMA foreign_keys = OFF; DROP TABLE credit_transactions");
+  EXPECT_TRUE(build_credit_history(db(), 3, En).find("━━━━━━━━━━━━━━━━━━━━\n\n⚠️ Unable to read history: ") !=
+              std::string::npos)
+      << build_credit_history(db(), 3, En);
+  exec("DROP TABLE customer_credits");
+  const auto overview = build_credit_overview(db(), Fr);
+  EXPECT_TRUE(overview.text.starts_with("⚠️ Erreur de base de données : ")) << overview.text;
+  EXPECT_EQ(markup(overview), R"({"inline_keyboard":[[)" + button("⬅️ Retour au menu", "menu") + "]]}");
+  EXPECT_EQ(build_credit_history(db(), 3, En), "⚠️ Credit account not found.");
+}
+
 }  // namespace
 }  // namespace pos::notifications

@@ -18,14 +18,16 @@ constexpr auto Ar = BotLanguage::Arabic;
 class ReportSalesTest : public test::ReportTest {};
 
 TEST_F(ReportSalesTest, PeriodSummaryCountsOnlyPaidSalesOfTheWindow) {
-  add_sale(40000, 2, "cash", 2);
+  const auto costed = add_sale(40000, 2, "cash", 2);
+  add_line(costed, "Coffee", 1, 40000);
+  exec("UPDATE sale_items SET cost_price_cents_at_sale = 15000");
   add_sale(35000, 2, "card", 30);
   add_sale(25000, 1, "cash", 100);
   add_sale(99900, 9, "cash", 2, "unpaid");
   add_sale(77700, 7, "cash", 24 * 8);  // eight days back
   EXPECT_EQ(period_report(db(), 7, En),
             "📈 <b>Last 7 days</b>\n━━━━━━━━━━━━━━━━━━━━\n🧾 Sales: <b>3</b>\n📦 Items: <b>5</b>\n"
-            "💰 Revenue: <b>1,000.00 DZD</b>\n📊 Profit (costed): <b>0.00 DZD</b>\n⚖️ Avg ticket: <b>333.33 DZD</b>");
+            "💰 Revenue: <b>1,000.00 DZD</b>\n📊 Profit (costed): <b>250.00 DZD</b>\n⚖️ Avg ticket: <b>333.33 DZD</b>");
 
   // The legacy real column counts when the cents column holds 0.
   exec("INSERT INTO sales (device_id, total_amount, total_amount_cents, items_count, payment_status, timestamp) "
@@ -33,7 +35,7 @@ TEST_F(ReportSalesTest, PeriodSummaryCountsOnlyPaidSalesOfTheWindow) {
   set_currency("EUR");
   EXPECT_EQ(period_report(db(), 30, Fr),
             "📈 <b>30 derniers jours</b>\n━━━━━━━━━━━━━━━━━━━━\n🧾 Ventes : <b>5</b>\n📦 Articles : <b>13</b>\n"
-            "💰 Chiffre d'affaires : <b>1,789.50 EUR</b>\n📊 Bénéfice (coûts connus) : <b>0.00 EUR</b>\n"
+            "💰 Chiffre d'affaires : <b>1,789.50 EUR</b>\n📊 Bénéfice (coûts connus) : <b>250.00 EUR</b>\n"
             "⚖️ Panier moyen : <b>357.90 EUR</b>");
   EXPECT_TRUE(period_report(db(), 30, Ar).starts_with("📈 <b>آخر 30 أيام</b>\n")) << period_report(db(), 30, Ar);
 }
@@ -196,6 +198,29 @@ TEST_F(ReportSalesTest, SaleItemsListLinesAndTheSaleTotal) {
                 button("⬅️ Back to menu", "menu") + "]]}");
   EXPECT_EQ(markup(sale_items_keyboard(7, false, Fr)),
             R"({"inline_keyboard":[[)" + button("⬅️ Retour au menu", "menu") + "]]}");
+}
+
+TEST_F(ReportSalesTest, BrokenTablesBecomeTextsNotFailures) {
+  add_sale(1000, 1);
+  // The realized profit reads the returns; without them the summary still
+  // arrives, with a profit of 0.00.
+  exec("DROP TABLE returns");
+  EXPECT_NE(period_report(db(), 7, En).find("📊 Profit (costed): <b>0.00 DZD</b>\n⚖️ Avg ticket: <b>10.00 DZD</b>"),
+            std::string::npos)
+      << period_report(db(), 7, En);
+
+  exec("PRAGMA foreign_keys = OFF; DROP TABLE sale_items");
+  EXPECT_TRUE(top_products_text(db(), 7, Fr).starts_with("⚠️ Impossible de lire les meilleurs produits : "));
+  const auto page = top_products_page(db(), 7, 0, Ar);
+  EXPECT_TRUE(page.text.starts_with("⚠️ خطأ في قاعدة البيانات: ")) << page.text;
+  EXPECT_EQ(markup(page), R"({"inline_keyboard":[[)" + button("⬅️ الرجوع للقائمة", "menu") + "]]}");
+  EXPECT_TRUE(sale_items_report(db(), 1, En).starts_with("⚠️ Unable to read sale items: "));
+
+  exec("DROP TABLE sales");
+  EXPECT_TRUE(period_report(db(), 7, Ar).starts_with("⚠️ تعذّر قراءة المبيعات: "));
+  EXPECT_TRUE(yesterday_report(db(), Fr).starts_with("⚠️ Impossible de lire les ventes d'hier : "));
+  EXPECT_TRUE(today_report(db(), En).starts_with("⚠️ Unable to read today's sales: "));
+  EXPECT_TRUE(sales_list_page(db(), 'a', 7, 0, En).text.starts_with("⚠️ DB error: "));
 }
 
 }  // namespace

@@ -94,6 +94,19 @@ TEST_F(ReportStockTest, InventoryListPagesByKind) {
                 button("⬅️ Stock", "inventory") + "," + button("🏠 Menu", "menu") + "]]}");
 }
 
+TEST_F(ReportStockTest, BrokenProductTableBecomesTexts) {
+  exec("PRAGMA foreign_keys = OFF; DROP TABLE products");
+  EXPECT_TRUE(build_low_stock_report(db(), Ar).starts_with("⚠️ تعذّر قراءة المخزون المنخفض: "));
+  // Every figure of the snapshot that cannot be read is 0.
+  EXPECT_EQ(build_inventory_snapshot(db(), En),
+            "📦 <b>Inventory snapshot</b>\n━━━━━━━━━━━━━━━━━━━━\n🛒 Products: <b>0</b>\n🔢 Units in stock: <b>0</b>\n"
+            "⚠️ Low stock: <b>0</b>\n🚨 Out of stock: <b>0</b>\n💵 Retail value: <b>0.00 DZD</b>\n"
+            "🏷 Cost value: <b>0.00 DZD</b>");
+  const auto list = build_inventory_list(db(), InventoryListKind::Low, 0, En);
+  EXPECT_EQ(list.text, "⚠️ <b>Low stock items</b>\n━━━━━━━━━━━━━━━━━━━━\nNo products match this filter.");
+  EXPECT_NE(markup(list).find(button("📄 PDF", "report_pdf:inventory:low")), std::string::npos);
+}
+
 class ReportRepairsTest : public test::ReportTest {
  protected:
   void add_ticket(int number, const std::string& item, const std::string& status, const std::string& priority,
