@@ -161,8 +161,10 @@ std::string build_credit_history(db::Database& db, std::int64_t account_id, BotL
     while (true) {
       auto row = TRY(statement->step());
       if (!row) return {};
+      // A movement stored without a time still shows, with an empty time.
       movements.push_back(Movement{TRY(row->get_text(0)), TRY(row->get_int64(1)), TRY(row->get_text(2)),
-                                   TRY(row->get_text(3)), TRY(row->get_text(4)), TRY(row->get_text(5))});
+                                   TRY(row->get_text(3)), TRY(row->get_optional_text(4)).value_or(""),
+                                   TRY(row->get_text(5))});
     }
   }();
   if (!read) movements.clear();

@@ -74,12 +74,12 @@ ReportReply sales_list_page(db::Database& db, char filter, std::int32_t days, st
       auto row = statement->step();
       if (!row || !*row) break;
       auto id = (*row)->get_int64(0);
-      auto timestamp = (*row)->get_text(1);
+      auto timestamp = (*row)->get_optional_text(1);
       auto cents = (*row)->get_int64(2);
       auto items = (*row)->get_int64(3);
       auto paid_by = (*row)->get_text(4);
       if (!id || !timestamp || !cents || !items || !paid_by) continue;
-      text += sale_row_line(lang, *id, list_time(*timestamp), format_amount(static_cast<double>(*cents) / 100.0),
+      text += sale_row_line(lang, *id, list_time(timestamp->value_or("")), format_amount(static_cast<double>(*cents) / 100.0),
                             currency, *items, payment_filter_label(lang, *paid_by));
       sale_buttons.push_back({fmt::format("🧾 #{}", *id), fmt::format("sale_items:{}", *id)});
     }
@@ -122,7 +122,9 @@ std::string sale_items_report(db::Database& db, std::int64_t sale_id, BotLanguag
       c,
       "SELECT timestamp, CASE WHEN total_amount_cents != 0 OR total_amount=0 THEN total_amount_cents "
       "ELSE CAST(ROUND(total_amount*100) AS INTEGER) END FROM sales WHERE id = ?1",
-      {sale_id}, [](const db::Row& row) -> Result<Sale> { return Sale{TRY(row.get_text(0)), TRY(row.get_int64(1))}; });
+      {sale_id}, [](const db::Row& row) -> Result<Sale> {
+        return Sale{TRY(row.get_optional_text(0)).value_or(""), TRY(row.get_int64(1))};
+      });
 
   const auto lines = db::query_rows(
       c,

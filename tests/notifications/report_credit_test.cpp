@@ -92,6 +92,12 @@ TEST_F(ReportCreditTest, HistoryShowsTheTenLatestMovements) {
                 "\n• <b>gift</b> +1.00 DZD · <i>2024-03-05</i>\n   👤 by <b>—</b>\n"
                 "\n🔺 <b>charge</b> +50.00 DZD · <i>03-01 09:00</i>\n   👤 by <b>Sara</b>\n   🔖 <code>INV-1</code>");
 
+  // A movement without a time still counts.
+  exec("INSERT INTO credit_transactions (credit_id, amount, amount_cents, type, created_at) "
+       "VALUES (9, 0, 100, 'charge', NULL)");
+  EXPECT_TRUE(build_credit_history(db(), 9, En)
+                  .ends_with("\n🔺 <b>charge</b> +1.00 DZD · <i></i>\n   👤 by <b>—</b>"))
+      << build_credit_history(db(), 9, En);
   for (int i = 0; i < 8; ++i) add_movement(9, "refund", 100, "2024-04-01 10:00:00");
   const auto arabic = build_credit_history(db(), 9, Ar);
   EXPECT_NE(arabic.find("📜 <b>آخر 10 معاملة</b>\n\n🔁 <b>استرجاع</b> −1.00 DZD"), std::string::npos) << arabic;

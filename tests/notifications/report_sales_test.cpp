@@ -150,6 +150,12 @@ TEST_F(ReportSalesTest, SalesListPagesFiltersAndButtons) {
   EXPECT_TRUE(today.text.starts_with("📈 <b>تقرير المبيعات</b>\nآخر يوم · كل طرق الدفع\n")) << today.text;
   EXPECT_NE(markup(today).find(button("📄 PDF", "report_pdf:sales:1:x")), std::string::npos);
 
+  // A sale stored without a time is still listed (all dates).
+  exec("INSERT INTO sales (id, device_id, total_amount, total_amount_cents, items_count, payment_status, "
+       "payment_method, timestamp) VALUES (42, 'd', 1, 100, 1, 'paid', 'credit', NULL)");
+  EXPECT_NE(sales_list_page(db(), 'r', 0, 0, En).text.find("<b>#42</b> ·  · 1.00 DZD · 1 item(s) · Credit\n"),
+            std::string::npos);
+
   const auto card = sales_list_page(db(), 'd', 7, 0, En);
   EXPECT_TRUE(card.text.ends_with("━━━━━━━━━━━━━━━━━━━━\nNo sales match these filters.")) << card.text;
 }
