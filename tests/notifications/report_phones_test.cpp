@@ -19,20 +19,23 @@ class ReportPhonesTest : public test::ReportTest {
   // A registration with the given extra columns; answers its id.
   std::int64_t add_phone(const std::string& brand, const std::string& model, const std::string& columns = "",
                          const std::string& values = "") {
-    exec("INSERT INTO phone_registrations (purchase_date, seller_name, seller_phone, seller_cin, brand, model, "
-         "connection_type, source_device_id" + columns + ") VALUES ('2024-05-01', 'Omar', '0555', 'AB12', '" + brand +
-         "', '" + model + "', 'usb', 'dev'" + values + ")");
+    exec(
+        "INSERT INTO phone_registrations (purchase_date, seller_name, seller_phone, seller_cin, brand, model, "
+        "connection_type, source_device_id" +
+        columns + ") VALUES ('2024-05-01', 'Omar', '0555', 'AB12', '" + brand + "', '" + model + "', 'usb', 'dev'" +
+        values + ")");
     return scalar_int("SELECT MAX(id) FROM phone_registrations");
   }
 };
 
 TEST_F(ReportPhonesTest, ListPagesFiltersAndBlocks) {
   const auto empty = build_phone_list(db(), PhoneListFilter::Sold, 0, Fr);
-  EXPECT_EQ(empty.text, "📱 <b>Téléphones enregistrés · Vendus</b>\n━━━━━━━━━━━━━━━━━━━━\n"
-                        "Aucun téléphone enregistré ne correspond à ce filtre.\n");
+  EXPECT_EQ(empty.text,
+            "📱 <b>Téléphones enregistrés · Vendus</b>\n━━━━━━━━━━━━━━━━━━━━\n"
+            "Aucun téléphone enregistré ne correspond à ce filtre.\n");
   EXPECT_EQ(markup(empty), R"({"inline_keyboard":[[)" + button("Tout", "phones:all:0") + "," +
-                               button("📦 En stock", "phones:in_stock:0") + "," + button("🏷️ Vendus", "phones:sold:0") +
-                               "],[" + button("1/1", "noop") + "],[" +
+                               button("📦 En stock", "phones:in_stock:0") + "," +
+                               button("🏷️ Vendus", "phones:sold:0") + "],[" + button("1/1", "noop") + "],[" +
                                button("📥 Catalogue PDF", "report_pdf:phones:sold") + "," +
                                button("⬅️ Retour au menu", "menu") + "]]}");
 
@@ -88,7 +91,8 @@ TEST_F(ReportPhonesTest, SearchByNumberImeiOrName) {
 
   const auto missing = search_phones(db(), "<x&y>", false, Fr);
   EXPECT_EQ(missing.text,
-            "⚠️ Aucun appareil enregistré ne correspond à « <b>&lt;x&amp;y&gt;</b> ».\nEssayez avec l'IMEI, le numéro "
+            "⚠️ Aucun appareil enregistré ne correspond à « <b>&lt;x&amp;y&gt;</b> ».\nEssayez avec l'IMEI, le "
+            "numéro "
             "de série ou la marque/modèle.");
   EXPECT_EQ(markup(missing), R"({"inline_keyboard":[[)" + button("📱 Tous les téléphones", "phones:all:0") + "," +
                                  button("⬅️ Retour au menu", "menu") + "]]}");
@@ -134,15 +138,16 @@ TEST_F(ReportPhonesTest, CardInThreeLanguages) {
                             button("📑 Purchase Contract PDF", "phone_contract_pdf:1") + "],[" +
                             button("🖼️ Spec Sheet Image", "phone_image:1") + "," +
                             button("🖼️ Purchase Contract Image", "phone_contract_image:1") + "],[" +
-                            button("⬅️ Back to phones", "phones:all:0") + "," + button("⬅️ Back to menu", "menu") +
-                            "]]}");
+                            button("⬅️ Back to phones", "phones:all:0") + "," +
+                            button("⬅️ Back to menu", "menu") + "]]}");
 
   // A bare registration: dashes, the clean status, a contract on file, no document buttons.
   const auto bare = add_phone("Nokia", "3310", ", imei2, battery_health_percent, notes, condition, device_status",
                               ", '999', 0, '   ', 'refurb', 'blocked'");
-  exec("INSERT INTO phone_shop_contracts (id, phone_register_id, language, contract_html, signed_at, created_at, "
-       "updated_at, created_by_id, created_by_name, updated_by_id, updated_by_name) VALUES ('k', " +
-       std::to_string(bare) + ", 'fr', '<p/>', 'x', 'x', 'x', 'u', 'U', 'u', 'U')");
+  exec(
+      "INSERT INTO phone_shop_contracts (id, phone_register_id, language, contract_html, signed_at, created_at, "
+      "updated_at, created_by_id, created_by_name, updated_by_id, updated_by_name) VALUES ('k', " +
+      std::to_string(bare) + ", 'fr', '<p/>', 'x', 'x', 'x', 'u', 'U', 'u', 'U')");
   const auto fr = build_phone_detail(db(), bare, false, Fr);
   EXPECT_EQ(fr.text,
             "📱 <b>Nokia 3310</b> · #PH-0002\n━━━━━━━━━━━━━━━━━━━━\n"
@@ -183,8 +188,9 @@ TEST(ReportPhoneHits, ShortImeiAndSearchRows) {
   ASSERT_TRUE(opened) << opened.error().message;
   auto guard = opened->conn();
   ASSERT_TRUE(guard);
-  auto hits = db::query_rows(**guard, "SELECT 7, 'Apple', 'iPhone 13', '3569', '', 'F2L' UNION ALL "
-                                      "SELECT 3, 'Samsung', 'A54', '', '', ''",
+  auto hits = db::query_rows(**guard,
+                             "SELECT 7, 'Apple', 'iPhone 13', '3569', '', 'F2L' UNION ALL "
+                             "SELECT 3, 'Samsung', 'A54', '', '', ''",
                              {}, read_bot_phone_hit);
   ASSERT_TRUE(hits) << hits.error().message;
   ASSERT_EQ(hits->size(), 2u);

@@ -37,7 +37,8 @@ TEST_F(ReportStockTest, LowStockListWorstFirstWithOverflowLine) {
             "🚨 Cable &amp; &lt;USB&gt; — <b>0</b> left (min 0)\n⚠️ " +
                 std::string(27, 'x') + "… — <b>3</b> left (min 3)");
   EXPECT_EQ(build_low_stock_report(db(), Ar),
-            "⚠️ <b>مخزون منخفض · 2 قطعة</b>\n━━━━━━━━━━━━━━━━━━━━\n"
+            "⚠️ <b>مخزون منخفض · 2 "
+            "قطعة</b>\n━━━━━━━━━━━━━━━━━━━━\n"
             "🚨 Cable &amp; &lt;USB&gt; — <b>0</b> متبقي (الحد الأدنى 0)\n⚠️ " +
                 std::string(27, 'x') + "… — <b>3</b> متبقي (الحد الأدنى 3)");
 
@@ -49,16 +50,19 @@ TEST_F(ReportStockTest, LowStockListWorstFirstWithOverflowLine) {
 
 TEST_F(ReportStockTest, SnapshotFiguresAndLegacyPrices) {
   EXPECT_EQ(build_inventory_snapshot(db(), En),
-            "📦 <b>Inventory snapshot</b>\n━━━━━━━━━━━━━━━━━━━━\n🛒 Products: <b>0</b>\n🔢 Units in stock: <b>0</b>\n"
+            "📦 <b>Inventory snapshot</b>\n━━━━━━━━━━━━━━━━━━━━\n🛒 Products: <b>0</b>\n🔢 Units in stock: "
+            "<b>0</b>\n"
             "⚠️ Low stock: <b>0</b>\n🚨 Out of stock: <b>0</b>\n💵 Retail value: <b>0.00 DZD</b>\n"
             "🏷 Cost value: <b>0.00 DZD</b>");
   // Legacy price 12.5 with no cents; cost only in the real column; no cost.
-  exec("INSERT INTO products (barcode, name, price, price_cents, cost_price, cost_price_cents, stock_quantity, "
-       "min_stock) VALUES ('a', 'A', 12.5, 0, 3.333, NULL, 2, 1), ('b', 'B', 1, 100, NULL, NULL, 3, 3), "
-       "('c', 'C', 50, 5000, 10, 1000, 0, 0), ('d', 'D', 50, 5000, 10, 1000, -2, 0)");
+  exec(
+      "INSERT INTO products (barcode, name, price, price_cents, cost_price, cost_price_cents, stock_quantity, "
+      "min_stock) VALUES ('a', 'A', 12.5, 0, 3.333, NULL, 2, 1), ('b', 'B', 1, 100, NULL, NULL, 3, 3), "
+      "('c', 'C', 50, 5000, 10, 1000, 0, 0), ('d', 'D', 50, 5000, 10, 1000, -2, 0)");
   set_currency("EUR");
   EXPECT_EQ(build_inventory_snapshot(db(), Fr),
-            "📦 <b>État du stock</b>\n━━━━━━━━━━━━━━━━━━━━\n🛒 Produits : <b>4</b>\n🔢 Unités en stock : <b>3</b>\n"
+            "📦 <b>État du stock</b>\n━━━━━━━━━━━━━━━━━━━━\n🛒 Produits : <b>4</b>\n🔢 Unités en stock : "
+            "<b>3</b>\n"
             "⚠️ Stock bas : <b>1</b>\n🚨 Rupture : <b>2</b>\n💵 Valeur de vente : <b>28.00 EUR</b>\n"
             "🏷 Valeur d'achat : <b>6.66 EUR</b>");
 }
@@ -75,19 +79,21 @@ TEST_F(ReportStockTest, InventoryListPagesByKind) {
   add_product("Zed", 6, 1);
   add_product("Abe & Co", 6, 1);
   const auto first = build_inventory_list(db(), InventoryListKind::Healthy, 0, Fr);
-  EXPECT_TRUE(first.text.starts_with("✅ <b>Articles avec stock sain</b>\n━━━━━━━━━━━━━━━━━━━━\n"
-                                     "✅ Abe &amp; Co — <b>6</b> en stock · seuil 1\n✅ Zed — <b>6</b> en stock · seuil 1\n"))
+  EXPECT_TRUE(
+      first.text.starts_with("✅ <b>Articles avec stock sain</b>\n━━━━━━━━━━━━━━━━━━━━\n"
+                             "✅ Abe &amp; Co — <b>6</b> en stock · seuil 1\n✅ Zed — <b>6</b> en stock · seuil 1\n"))
       << first.text;
-  EXPECT_NE(markup(first).find("[" + button("1/3", "noop") + "," + button("➡️", "inv:ok:1") + "]"), std::string::npos);
+  EXPECT_NE(markup(first).find("[" + button("1/3", "noop") + "," + button("➡️", "inv:ok:1") + "]"),
+            std::string::npos);
   const auto last = build_inventory_list(db(), InventoryListKind::Healthy, 7, En);
   EXPECT_EQ(last.text, "✅ <b>Healthy stock items</b>\n━━━━━━━━━━━━━━━━━━━━\n✅ H32 — <b>32</b> in stock · min 1\n");
-  EXPECT_NE(markup(last).find("[" + button("⬅️", "inv:ok:1") + "," + button("3/3", "noop") + "]"), std::string::npos);
+  EXPECT_NE(markup(last).find("[" + button("⬅️", "inv:ok:1") + "," + button("3/3", "noop") + "]"),
+            std::string::npos);
 
   EXPECT_EQ(inventory_list_kind_from_key("ok"), InventoryListKind::Healthy);
   EXPECT_EQ(inventory_list_kind_from_key("healthy"), std::nullopt);
-  EXPECT_EQ(markup(inventory_keyboard(En)),
-            R"({"inline_keyboard":[[)" + button("📋 I want to see items", "inv_items") + "," +
-                button("⬅️ Back to menu", "menu") + "]]}");
+  EXPECT_EQ(markup(inventory_keyboard(En)), R"({"inline_keyboard":[[)" + button("📋 I want to see items", "inv_items") +
+                                                "," + button("⬅️ Back to menu", "menu") + "]]}");
   EXPECT_EQ(markup(inventory_items_keyboard(Fr)),
             R"({"inline_keyboard":[[)" + button("⚠️ Stock bas", "inv_items_low") + "," +
                 button("🚨 Rupture", "inv_items_out") + "],[" + button("✅ Sain", "inv_items_healthy") + "],[" +
@@ -96,14 +102,18 @@ TEST_F(ReportStockTest, InventoryListPagesByKind) {
 
 TEST_F(ReportStockTest, BrokenProductTableBecomesTexts) {
   exec("PRAGMA foreign_keys = OFF; DROP TABLE products");
-  EXPECT_TRUE(build_low_stock_report(db(), Ar).starts_with("⚠️ تعذّر قراءة المخزون المنخفض: "));
+  EXPECT_TRUE(
+      build_low_stock_report(db(), Ar).starts_with("⚠️ تعذّر قراءة المخزون المنخفض: "));
   // Every figure of the snapshot that cannot be read is 0.
   EXPECT_EQ(build_inventory_snapshot(db(), En),
-            "📦 <b>Inventory snapshot</b>\n━━━━━━━━━━━━━━━━━━━━\n🛒 Products: <b>0</b>\n🔢 Units in stock: <b>0</b>\n"
+            "📦 <b>Inventory snapshot</b>\n━━━━━━━━━━━━━━━━━━━━\n🛒 Products: <b>0</b>\n🔢 Units in stock: "
+            "<b>0</b>\n"
             "⚠️ Low stock: <b>0</b>\n🚨 Out of stock: <b>0</b>\n💵 Retail value: <b>0.00 DZD</b>\n"
             "🏷 Cost value: <b>0.00 DZD</b>");
   const auto list = build_inventory_list(db(), InventoryListKind::Low, 0, En);
-  EXPECT_EQ(list.text, "⚠️ <b>Low stock items</b>\n━━━━━━━━━━━━━━━━━━━━\nNo products match this filter.");
+  EXPECT_EQ(list.text,
+            "⚠️ <b>Low stock items</b>\n━━━━━━━━━━━━━━━━━━━━\nNo products match this "
+            "filter.");
   EXPECT_NE(markup(list).find(button("📄 PDF", "report_pdf:inventory:low")), std::string::npos);
 }
 
@@ -111,9 +121,11 @@ class ReportRepairsTest : public test::ReportTest {
  protected:
   void add_ticket(int number, const std::string& item, const std::string& status, const std::string& priority,
                   const std::string& updated_at, const std::string& received_at = "2024-05-01 10:00:00") {
-    exec("INSERT INTO service_orders (ticket_number, customer_name, item_name, status, priority, received_at, "
-         "updated_at) VALUES (" + std::to_string(number) + ", 'Ali & Sons', '" + item + "', '" + status + "', '" +
-         priority + "', '" + received_at + "', '" + updated_at + "')");
+    exec(
+        "INSERT INTO service_orders (ticket_number, customer_name, item_name, status, priority, received_at, "
+        "updated_at) VALUES (" +
+        std::to_string(number) + ", 'Ali & Sons', '" + item + "', '" + status + "', '" + priority + "', '" +
+        received_at + "', '" + updated_at + "')");
   }
 };
 
@@ -136,14 +148,17 @@ TEST_F(ReportRepairsTest, OpenListUrgentFirstAndTranslatedLabels) {
                               button("1/1", "noop") + "],[" + button("📄 PDF", "report_pdf:repairs:open") + "," +
                               button("⬅️ Retour au menu", "menu") + "]]}");
   EXPECT_EQ(build_repair_list(db(), RepairListKind::Ready, 0, En).text,
-            "🛠️ <b>Workshop · Ready</b>\n━━━━━━━━━━━━━━━━━━━━\n<b>#3 · Tablet</b> [ready]\nAli &amp; Sons · urgent · "
+            "🛠️ <b>Workshop · Ready</b>\n━━━━━━━━━━━━━━━━━━━━\n<b>#3 · Tablet</b> [ready]\nAli &amp; Sons · "
+            "urgent · "
             "2024-05-01\n");
   EXPECT_EQ(build_repair_list(db(), RepairListKind::Done, 0, Ar).text,
-            "🛠️ <b>الورشة · مُسلّمة</b>\n━━━━━━━━━━━━━━━━━━━━\n<b>#6 · TV</b> [مُسلّمة]\nAli &amp; Sons · عادي · "
+            "🛠️ <b>الورشة · مُسلّمة</b>\n━━━━━━━━━━━━━━━━━━━━\n<b>#6 · TV</b> [مُسلّمة]\nAli &amp; Sons · عادي "
+            "· "
             "2024-05-01\n");
   exec("DELETE FROM service_orders");
   EXPECT_EQ(build_repair_list(db(), RepairListKind::Done, 0, En).text,
-            "🛠️ <b>Workshop · Delivered</b>\n━━━━━━━━━━━━━━━━━━━━\nNo repair tickets match this filter.");
+            "🛠️ <b>Workshop · Delivered</b>\n━━━━━━━━━━━━━━━━━━━━\nNo repair tickets match this "
+            "filter.");
 }
 
 TEST_F(ReportRepairsTest, TwentyOpenTicketsMakeThreePages) {

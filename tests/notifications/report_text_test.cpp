@@ -68,17 +68,10 @@ TEST(ReportText, DayPhrasesFollowTheCountingRules) {
     const char* last;
   };
   const Case cases[] = {
-      {En, 1, "1 days", "Last 1 days"},
-      {Fr, 1, "1 jours", "1 derniers jours"},
-      {Ar, 1, "يوم واحد", "آخر يوم"},
-      {Ar, 2, "يومين", "آخر يومين"},
-      {Ar, 3, "3 أيام", "آخر 3 أيام"},
-      {Ar, 7, "7 أيام", "آخر 7 أيام"},
-      {Ar, 10, "10 أيام", "آخر 10 أيام"},
-      {Ar, 11, "11 يومًا", "آخر 11 يومًا"},
-      {Ar, 90, "90 يومًا", "آخر 90 يومًا"},
-      {Ar, 0, "0 يومًا", "آخر 0 يومًا"},
-      {Ar, -1, "-1 يومًا", "آخر -1 يومًا"},
+      {En, 1, "1 days", "Last 1 days"},   {Fr, 1, "1 jours", "1 derniers jours"}, {Ar, 1, "يوم واحد", "آخر يوم"},
+      {Ar, 2, "يومين", "آخر يومين"},      {Ar, 3, "3 أيام", "آخر 3 أيام"},        {Ar, 7, "7 أيام", "آخر 7 أيام"},
+      {Ar, 10, "10 أيام", "آخر 10 أيام"}, {Ar, 11, "11 يومًا", "آخر 11 يومًا"},     {Ar, 90, "90 يومًا", "آخر 90 يومًا"},
+      {Ar, 0, "0 يومًا", "آخر 0 يومًا"},    {Ar, -1, "-1 يومًا", "آخر -1 يومًا"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(n_days_label(c.lang, c.n), c.days) << c.n;
@@ -89,10 +82,12 @@ TEST(ReportText, DayPhrasesFollowTheCountingRules) {
 TEST(ReportText, PagingRowAndKeyboard) {
   const auto keyboard = [](const ReportButtonRow& row) { return json::to_text(build_report_keyboard({row})); };
   EXPECT_EQ(keyboard(paging_row(0, 1, "top:7:")), R"({"inline_keyboard":[[{"callback_data":"noop","text":"1/1"}]]})");
-  EXPECT_EQ(keyboard(paging_row(0, 3, "top:7:")),
-            R"({"inline_keyboard":[[{"callback_data":"noop","text":"1/3"},{"callback_data":"top:7:1","text":"➡️"}]]})");
-  EXPECT_EQ(keyboard(paging_row(2, 3, "top:7:")),
-            R"({"inline_keyboard":[[{"callback_data":"top:7:1","text":"⬅️"},{"callback_data":"noop","text":"3/3"}]]})");
+  EXPECT_EQ(
+      keyboard(paging_row(0, 3, "top:7:")),
+      R"({"inline_keyboard":[[{"callback_data":"noop","text":"1/3"},{"callback_data":"top:7:1","text":"➡️"}]]})");
+  EXPECT_EQ(
+      keyboard(paging_row(2, 3, "top:7:")),
+      R"({"inline_keyboard":[[{"callback_data":"top:7:1","text":"⬅️"},{"callback_data":"noop","text":"3/3"}]]})");
   EXPECT_EQ(json::to_text(build_report_keyboard({})), R"({"inline_keyboard":[]})");
 
   EXPECT_EQ(page_window(0, 10, 0).pages, 1u);
@@ -103,10 +98,12 @@ TEST(ReportText, PagingRowAndKeyboard) {
 
 TEST(ReportText, TemplatesInThreeLanguages) {
   EXPECT_EQ(today_summary_text(En, "2025-03-07", 3, 5, "1,000.00", "DZD", "333.33"),
-            "📊 <b>Today · 2025-03-07</b>\n━━━━━━━━━━━━━━━━━━━━\n🧾 Sales: <b>3</b>\n📦 Items: <b>5</b>\n"
+            "📊 <b>Today · 2025-03-07</b>\n━━━━━━━━━━━━━━━━━━━━\n🧾 Sales: <b>3</b>\n📦 Items: "
+            "<b>5</b>\n"
             "💰 Revenue: <b>1,000.00 DZD</b>\n⚖️ Avg ticket: <b>333.33 DZD</b>");
   EXPECT_EQ(period_summary_text(Fr, "7 derniers jours", 1, 2, "1.00", "0.50", "EUR", "1.00"),
-            "📈 <b>7 derniers jours</b>\n━━━━━━━━━━━━━━━━━━━━\n🧾 Ventes : <b>1</b>\n📦 Articles : <b>2</b>\n"
+            "📈 <b>7 derniers jours</b>\n━━━━━━━━━━━━━━━━━━━━\n🧾 Ventes : <b>1</b>\n📦 Articles : "
+            "<b>2</b>\n"
             "💰 Chiffre d'affaires : <b>1.00 EUR</b>\n📊 Bénéfice (coûts connus) : <b>0.50 EUR</b>\n"
             "⚖️ Panier moyen : <b>1.00 EUR</b>");
   EXPECT_EQ(low_stock_line_text(Ar, "🚨", "X", 0, 2), "🚨 X — <b>0</b> متبقي (الحد الأدنى 2)\n");
@@ -143,7 +140,9 @@ TEST(BotLabels, FormattersInThreeLanguages) {
   EXPECT_EQ(sale_row_line(Ar, 41, "03-07 14:05", "1.00", "DZD", 1, "نقداً"),
             "<b>#41</b> · 03-07 14:05 · 1.00 DZD · 1 قطعة · نقداً\n");
   EXPECT_EQ(phones_list_header(Fr, "sold"), "📱 <b>Téléphones enregistrés · Vendus</b>\n━━━━━━━━━━━━━━━━━━━━\n");
-  EXPECT_EQ(workshop_list_header(Ar, "zzz"), "🛠️ <b>الورشة · قيد العمل</b>\n━━━━━━━━━━━━━━━━━━━━\n");
+  EXPECT_EQ(workshop_list_header(Ar, "zzz"),
+            "🛠️ <b>الورشة · قيد "
+            "العمل</b>\n━━━━━━━━━━━━━━━━━━━━\n");
   EXPECT_EQ(total_line(Fr, "3.00", "EUR"), "💵 <b>TOTAL : 3.00 EUR</b>");
   EXPECT_EQ(receipt_title(Ar, 9), "فاتورة البيع رقم 9");
   EXPECT_EQ(spec_sheet_caption(Ar, "Apple", "X", "35"),
@@ -153,7 +152,8 @@ TEST(BotLabels, FormattersInThreeLanguages) {
   EXPECT_EQ(search_results_header(En, "a&amp;b", 2),
             "🔍 <b>Search results for «a&amp;b»</b> (2 found)\n━━━━━━━━━━━━━━━━━━━━\n");
   EXPECT_EQ(credit_balance_lines(En, "5.00", "DZD", " (no limit)", "🟢 active"),
-            "💰 Balance: <b>5.00 DZD</b> (no limit)\n📌 Status: 🟢 active\n━━━━━━━━━━━━━━━━━━━━\n");
+            "💰 Balance: <b>5.00 DZD</b> (no limit)\n📌 Status: 🟢 "
+            "active\n━━━━━━━━━━━━━━━━━━━━\n");
   EXPECT_EQ(contract_image_failed_text(Fr, "boom"), "⚠️ Impossible de créer l’image du contrat : boom");
 }
 
