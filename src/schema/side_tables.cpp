@@ -15,7 +15,7 @@ namespace pos::db {
 
 Result<void> ensure_side_tables(Connection& connection) {
   using Step = Result<void> (*)(Connection&);
-  static constexpr std::array<Step, 7> kSteps = {
+  static constexpr std::array<Step, 8> kSteps = {
       &checkout::ensure_exchange_returns_table,
       &sales::ensure_return_completion_effects_table,
       &customers::seal_older_gift_card_codes,
