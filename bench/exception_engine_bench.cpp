@@ -51,7 +51,7 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)
 INSERT INTO users (name, role, active) SELECT 'staff ' || printf('%03d', i), 'cashier', 1 FROM n;
 WITH RECURSIVE d(k) AS (SELECT -7 UNION ALL SELECT k + 1 FROM d WHERE k < 364)
 INSERT INTO schedule_shifts (public_id, user_id, date, start_time, end_time)
-SELECT 'sch_' || u.id || '_' || d.k, u.id, date('2026-03-01', '-' || d.k || ' days'), '09:00', '17:00'
+SELECT 'sch_' || u.id || '_' || d.k, u.id, date('2026-03-01', (-d.k) || ' days'), '09:00', '17:00'
 FROM users u, d;
 WITH RECURSIVE d(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM d WHERE k < 365)
 INSERT INTO time_shifts (user_id, user_name, clock_in, clock_out, status)
