@@ -248,6 +248,7 @@ void run() {
     events->emit(name, payload);
   };
   setup.diagnostics_enabled = commands::LockDiagnostics::instance()->enabled();
+  setup.db = &database;
   std::vector<std::jthread> tasks = run_setup_step(setup);
 
   const int signal = wait_for_stop_signal();

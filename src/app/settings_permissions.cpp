@@ -70,6 +70,8 @@ std::optional<std::string_view> settings_permission_for_key(std::string_view key
   if (key.starts_with("backup_")) return "settings.manage";
   if (key.starts_with("feature_")) return "settings.features";
   if (key.starts_with("receipt_")) return "settings.receipt";
+  if (key.starts_with("exception_")) return "settings.features";
+  if (key.starts_with("behavior_signal_")) return "accounts.permissions";
   return "settings.general";
 }
 

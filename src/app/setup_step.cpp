@@ -2,6 +2,7 @@
 
 #include "app/startup_log.hpp"
 #include "base/log.hpp"
+#include "staff/staff_tasks.hpp"
 
 namespace pos::app {
 namespace {
@@ -50,10 +51,20 @@ std::vector<std::jthread> run_setup_step(const SetupInputs& inputs) {
   not_built("notification database initialiser");
   not_built("backup scheduler");
   if (inputs.diagnostics_enabled) not_built("lock watchdog");
-  not_built("exception sweep");
-  not_built("employee alert delivery");
-  not_built("staff mobile delivery");
-  not_built("owner-visibility generator");
+  if (inputs.db) {
+    const staff::StaffTaskContext staff_tasks{.db = inputs.db,
+                                              .clock = staff::TaskClock{.now = inputs.clock, .sleep_until = {}},
+                                              .hand_over = staff::hand_over_through(inputs.dispatch_notification)};
+    tasks.emplace_back(staff::exception_sweep_task, staff_tasks);
+    tasks.emplace_back(staff::alert_delivery_task, staff_tasks);
+    tasks.emplace_back(staff::mobile_delivery_task, staff_tasks);
+    tasks.emplace_back(staff::owner_visibility_generator, staff_tasks);
+  } else {
+    not_built("exception sweep");
+    not_built("employee alert delivery");
+    not_built("staff mobile delivery");
+    not_built("owner-visibility generator");
+  }
   if (!inputs.is_terminal) {
     not_built("kitchen display server (port 45458)");
     not_built("terminal API server (port 45459)");

@@ -4,6 +4,7 @@
 // until then each place is a named step that starts nothing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 
 #include "app/barcode_channel.hpp"
 #include "app/port_cleanup.hpp"
+#include "db/database.hpp"
+#include "json/value.hpp"
 
 namespace pos::app {
 
@@ -24,6 +27,13 @@ struct SetupInputs {
   std::function<void(std::string_view name, std::string_view payload_json)> emit;
   PortCleanupTiming port_timing;
   bool diagnostics_enabled = false;
+  // The shop database of the staff tasks; without it they are not started.
+  db::Database* db = nullptr;
+  // The tasks' clock; empty means the system clock.
+  std::function<std::chrono::system_clock::time_point()> clock;
+  // Notification events to the owner's channels; empty refuses them, as
+  // before the notification service has started.
+  std::function<void(std::string_view type, const json::Value& event)> dispatch_notification;
 };
 
 // The ports freed before the servers start, in order (45459 in server mode).

@@ -144,7 +144,7 @@ Result<ProfitCoverage> db_get_realized_profit_stats_range(db::Database& db, std:
   return realized_profit(db, range_window(start, end));
 }
 
-Result<double> db_get_today_realized_profit(db::Database& db) {
+Result<std::int64_t> today_realized_profit_cents(db::Connection& connection) {
   const std::string cost = sale_item_cost_cents_sql("p");
   const std::string sql = fmt::format(
       "SELECT COALESCE(SUM({0} - si.quantity * {1}), 0) "
@@ -152,9 +152,15 @@ Result<double> db_get_today_realized_profit(db::Database& db) {
       "WHERE s.payment_status = 'paid' AND COALESCE(si.item_status, '') <> 'voided' AND {1} > 0 "
       "AND DATE(s.timestamp) = DATE('now')",
       net_line_cents(), cost);
-  auto guard = TRY(db.conn());
-  return db::cents_to_amount(TRY(db::query_row(*guard, sql, {}, db::read_int64)));
+  return db::query_row(connection, sql, {}, db::read_int64);
 }
+
+Result<double> db_get_today_realized_profit(db::Database& db) {
+  auto guard = TRY(db.conn());
+  return db::cents_to_amount(TRY(today_realized_profit_cents(*guard)));
+}
+
+std::string net_line_cents_sql() { return net_line_cents(); }
 
 Result<std::int64_t> count_products(db::Connection& connection) {
   return db::query_row(connection, "SELECT COUNT(*) FROM products", {}, db::read_int64);

@@ -42,6 +42,12 @@ Result<ProfitCoverage> db_get_realized_profit_stats_range(db::Database& db, std:
 // exists and whose unit cost is above 0, in currency units. Returns do not
 // reduce it.
 Result<double> db_get_today_realized_profit(db::Database& db);
+// The same in cents on a connection the caller holds; the goal plan shares it.
+Result<std::int64_t> today_realized_profit_cents(db::Connection& connection);
+
+// A sale line's net revenue in cents (line alias si, sale alias s): its
+// subtotal less its share of the sale's discount, never below 0.
+std::string net_line_cents_sql();
 
 // Rows of `products`.
 Result<std::int64_t> count_products(db::Connection& connection);
