@@ -12,10 +12,4 @@ std::optional<SignalKind> find_signal_kind(std::string_view name) {
 
 std::string unknown_signal_type_text(std::string_view name) { return fmt::format("Unknown signal_type '{}'", name); }
 
-std::string_view severity_of_weight(std::int64_t weight) {
-  if (weight > 2) return "high";
-  if (weight == 2) return "medium";
-  return "low";
-}
-
 }  // namespace pos::staff

@@ -39,8 +39,4 @@ std::optional<SignalKind> find_signal_kind(std::string_view name);
 // "Unknown signal_type '{name}'" unless `name` is one of the eleven kinds.
 std::string unknown_signal_type_text(std::string_view name);
 
-// Severity from a weight, for owner alerts and coach messages alike: "high"
-// above 2, "medium" at 2, "low" below.
-std::string_view severity_of_weight(std::int64_t weight);
-
 }  // namespace pos::staff

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <array>
-#include <mutex>
 #include <sstream>
 
 #include <date/date.h>
@@ -12,28 +11,14 @@
 #include "json/writer.hpp"
 #include "staff/behavior_signal.hpp"
 #include "staff/coach_messages.hpp"
+#include "staff/contribution.hpp"
+#include "staff/owner_alert_store.hpp"
 #include "staff/rfc3339.hpp"
 #include "staff/signal_owner_alert.hpp"
 #include "staff/signal_store.hpp"
 
 namespace pos::staff {
 namespace {
-
-// The figure people of one contribution kind are compared by: money when the
-// units carry a value, else the units.
-double score_of(const ContributionRecord& c) {
-  return c.value_is_meaningful ? c.value_total : static_cast<double>(c.unit_count);
-}
-
-std::mutex& peers_mutex() {
-  static std::mutex m;
-  return m;
-}
-
-PeerContributions& installed_peers() {
-  static PeerContributions peers;
-  return peers;
-}
 
 BehaviorSignal fired(const PerformanceRecord& r, std::string_view kind, json::Object details) {
   const auto entry = find_signal_kind(kind).value();
@@ -215,14 +200,8 @@ std::optional<BehaviorSignal> detect_top_seller(db::Database& db, const Performa
 }
 
 std::optional<BehaviorSignal> detect_role_standout(db::Database& db, const PerformanceRecord& r) {
-  const double own = score_of(r.contribution);
+  const double own = contribution_score(r.contribution);
   if (!(own > 0)) return std::nullopt;
-  PeerContributions peers;
-  {
-    std::lock_guard lock(peers_mutex());
-    peers = installed_peers();
-  }
-  if (!peers.kind_for_role || !peers.compute) return std::nullopt;
   struct Peer {
     std::int64_t id;
     std::string role;
@@ -240,7 +219,7 @@ std::optional<BehaviorSignal> detect_role_standout(db::Database& db, const Perfo
   }
   std::vector<Peer> same_kind;
   for (auto& p : candidates)
-    if (peers.kind_for_role(db, p.role) == r.contribution.kind) same_kind.push_back(std::move(p));
+    if (contribution_kind_for_role(db, p.role) == r.contribution.kind) same_kind.push_back(std::move(p));
   if (same_kind.empty()) return std::nullopt;
   std::int64_t scoring_peers = 0;
   for (const auto& p : same_kind) {
@@ -257,7 +236,7 @@ std::optional<BehaviorSignal> detect_role_standout(db::Database& db, const Perfo
       if (row) std::tie(total, n) = *row;
     }
     const double score =
-        score_of(peers.compute(db, p.id, p.role, r.period_start, r.period_end, total, n));
+        contribution_score(compute_contribution(db, p.id, p.role, r.period_start, r.period_end, 0.0, total, n));
     if (score > own || (score == own && p.id < r.user_id)) return std::nullopt;
     if (score > 0) ++scoring_peers;
   }
@@ -273,7 +252,7 @@ std::optional<BehaviorSignal> detect_role_standout(db::Database& db, const Perfo
 std::optional<BehaviorSignal> detect_improving(db::Database&, const PerformanceRecord& r) {
   if (!r.previous_value_total || !(std::fabs(*r.previous_value_total) > std::numeric_limits<double>::epsilon()))
     return std::nullopt;
-  const double current = score_of(r.contribution);
+  const double current = contribution_score(r.contribution);
   const double previous = *r.previous_value_total;
   const double ratio = (current - previous) / previous;
   if (!(ratio >= 0.15)) return std::nullopt;
@@ -298,17 +277,12 @@ void raise_new_warning(db::Database& db, const BehaviorSignal& s) {
   details.set("period_start", json::Value(s.period_start));
   details.set("period_end", json::Value(s.period_end));
   details.set("details", s.details);
-  (void)insert_owner_alert(db, s.user_id, s.signal_type, severity_of_weight(s.weight), "signals",
+  (void)insert_owner_alert(db, s.user_id, s.signal_type, severity_for_weight(s.weight), "signals",
                            json::json_value_to_text(json::Value(std::move(details))));
   coach_behavior_signal(db, s);
 }
 
 }  // namespace
-
-void set_peer_contributions(PeerContributions peers) {
-  std::lock_guard lock(peers_mutex());
-  installed_peers() = std::move(peers);
-}
 
 const std::vector<SignalDetectorEntry>& signal_detectors() {
   static const std::vector<SignalDetectorEntry> table = {

@@ -3,7 +3,6 @@
 // the owner and the employee.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,22 +14,6 @@
 #include "staff/performance_records.hpp"
 
 namespace pos::staff {
-
-// What the role comparison needs of the contribution figures: the
-// contribution kind of a role, and one peer's contribution over the record's
-// window from its paid sales (total, count), with no hours worked. Each takes
-// the connection itself.
-struct PeerContributions {
-  std::function<std::string(db::Database& db, std::string_view role)> kind_for_role;
-  std::function<ContributionRecord(db::Database& db, std::int64_t user_id, std::string_view role,
-                                   std::string_view period_start, std::string_view period_end, double sales_total,
-                                   std::int64_t sales_count)>
-      compute;
-};
-
-// Installed by the contribution figures; until then no peer is found and
-// `role_standout` never fires.
-void set_peer_contributions(PeerContributions peers);
 
 using SignalDetector = std::optional<BehaviorSignal> (*)(db::Database& db, const PerformanceRecord& record);
 

@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "json/writer.hpp"
 #include "staff/employee_notification_store.hpp"
+#include "staff/owner_alert_store.hpp"
 
 namespace pos::staff {
 namespace {
@@ -116,7 +117,7 @@ void coach_behavior_signal(db::Database& db, const BehaviorSignal& s) {
   details.set("weight", json::Value(s.weight));
   n.user_id = s.user_id;
   n.kind = "behavior_signal";
-  n.severity = std::string(severity_of_weight(s.weight));
+  n.severity = std::string(severity_for_weight(s.weight));
   n.signal_type = s.signal_type;
   n.action_link = fmt::format("/employees/{}?section=signals", s.user_id);
   n.details_json = json::json_value_to_text(json::Value(std::move(details)));

@@ -4,17 +4,6 @@
 
 namespace pos::staff {
 
-Result<std::int64_t> insert_owner_alert(db::Database& db, std::int64_t user_id, std::string_view signal_type,
-                                        std::string_view severity, std::string_view deep_link_section,
-                                        std::string_view details_json) {
-  auto guard = TRY(db.conn());
-  TRY(db::conn_execute(*guard,
-                       "INSERT INTO owner_alerts (user_id, signal_type, severity, deep_link_section, details_json) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5)",
-                       {user_id, signal_type, severity, deep_link_section, details_json}));
-  return db::last_insert_rowid(*guard);
-}
-
 Result<bool> has_owner_alert_since(db::Database& db, std::int64_t user_id, std::string_view signal_type,
                                    std::string_view since) {
   auto guard = TRY(db.conn());

@@ -137,17 +137,6 @@ TEST_F(SignalDetectorsTest, RoleStandoutComparesPeersOfTheSameKind) {
   const auto ann = add_user("ann", "cashier");
   const auto bob = add_user("bob", "cashier");
   const auto tom = add_user("tom", "technician");
-  staff::set_peer_contributions({
-      [](db::Database&, std::string_view role) { return std::string(role == "technician" ? "service_orders" : "sales"); },
-      [](db::Database&, std::int64_t, std::string_view role, std::string_view, std::string_view, double total,
-         std::int64_t count) {
-        staff::ContributionRecord c;
-        c.kind = role == "technician" ? "service_orders" : "sales";
-        c.value_total = total;
-        c.unit_count = count;
-        c.unit_label = "sales";
-        return c;
-      }});
   auto standout = [&](std::int64_t user, double own) {
     auto r = record(user);
     r.contribution.value_total = own;
@@ -167,7 +156,6 @@ TEST_F(SignalDetectorsTest, RoleStandoutComparesPeersOfTheSameKind) {
   // A technician is no peer of a cashier.
   sale(tom, 999, "2026-03-05T10:00:00+00:00");
   EXPECT_NE(standout(ann, 50).find("role_standout"), std::string::npos);
-  staff::set_peer_contributions({});
 }
 
 TEST_F(SignalDetectorsTest, ANewWarningRaisesOneAlertAndOneCoachMessage) {
