@@ -64,14 +64,15 @@ COMMIT;)"),
          "seed");
   }
   const staff::EngineClock clock{staff::parse_rfc3339("2026-03-01T12:00:00Z").value(), staff::process_shop_zone()};
-  for (std::int64_t user = 1; user <= 50; ++user) must(staff::evaluate_for_user(database, user, "system", clock), "first run");
+  for (std::int64_t user = 1; user <= 50; ++user)
+    must(staff::evaluate_for_user(database, user, "system", clock), "first run");
   const auto count = [&](const char* sql) {
     auto guard = must(database.conn(), "lock");
     return static_cast<long long>(must(db::query_row(*guard, sql, {}, db::read_int64), "count"));
   };
-  std::printf("seeded %lld users, %lld plans, %lld shifts, %lld exceptions in %.1f s\n", count("SELECT COUNT(*) FROM users"),
-              count("SELECT COUNT(*) FROM schedule_shifts"), count("SELECT COUNT(*) FROM time_shifts"),
-              count("SELECT COUNT(*) FROM shift_exceptions"),
+  std::printf("seeded %lld users, %lld plans, %lld shifts, %lld exceptions in %.1f s\n",
+              count("SELECT COUNT(*) FROM users"), count("SELECT COUNT(*) FROM schedule_shifts"),
+              count("SELECT COUNT(*) FROM time_shifts"), count("SELECT COUNT(*) FROM shift_exceptions"),
               std::chrono::duration<double>(Clock::now() - seeding).count());
 
   const std::int64_t user = 22;
@@ -83,17 +84,17 @@ COMMIT;)"),
   }
   std::int64_t recorded = 0;
   std::size_t cells = 0;
-  const auto ms = medians(
-      [&] { recorded = must(staff::evaluate_for_user(database, user, "system", clock), "evaluate"); },
-      [&] {
-        auto guard = must(database.conn(), "lock");
-        auto* p = plans->run({std::string("2026-02-22"), std::string("2026-03-08"), user});
-        while (sqlite3_step(p) == SQLITE_ROW)
-          for (int i = 0; i < 5; ++i) cells += text_or_none(p, i).has_value();
-        auto* s = shifts->run({std::string("2026-02-22T12:00:00+00:00"), user});
-        while (sqlite3_step(s) == SQLITE_ROW)
-          for (int i = 0; i < 5; ++i) cells += text_or_none(s, i).has_value();
-      });
+  const auto ms =
+      medians([&] { recorded = must(staff::evaluate_for_user(database, user, "system", clock), "evaluate"); },
+              [&] {
+                auto guard = must(database.conn(), "lock");
+                auto* p = plans->run({std::string("2026-02-22"), std::string("2026-03-08"), user});
+                while (sqlite3_step(p) == SQLITE_ROW)
+                  for (int i = 0; i < 5; ++i) cells += text_or_none(p, i).has_value();
+                auto* s = shifts->run({std::string("2026-02-22T12:00:00+00:00"), user});
+                while (sqlite3_step(s) == SQLITE_ROW)
+                  for (int i = 0; i < 5; ++i) cells += text_or_none(s, i).has_value();
+              });
   report("evaluate_for_user (one user, two weeks)", ms,
          "newly recorded " + std::to_string(recorded) + ", target ratio <= 2");
   return 0;

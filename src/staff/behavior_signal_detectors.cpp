@@ -1,11 +1,11 @@
 #include "staff/behavior_signal_detectors.hpp"
 
+#include <date/date.h>
+
+#include <array>
 #include <cmath>
 #include <limits>
-#include <array>
 #include <sstream>
-
-#include <date/date.h>
 
 #include "db/statement.hpp"
 #include "json/writer.hpp"
@@ -72,11 +72,12 @@ std::optional<BehaviorSignal> detect_refund_rate_high(db::Database&, const Perfo
 
 std::optional<BehaviorSignal> detect_large_discount_applied(db::Database& db, const PerformanceRecord& r) {
   if (r.role == "manager" || r.role == "admin") return std::nullopt;
-  const auto n = count(db,
-                       "SELECT COUNT(*) FROM sales s WHERE s.cashier_id = ?1 AND s.timestamp >= ?2 AND s.timestamp <= ?3 "
-                       "AND s.payment_status = 'paid' AND s.discount_amount > 0 AND s.subtotal > 0 "
-                       "AND (s.discount_amount * 100.0 / s.subtotal) > 30.0",
-                       {r.user_id, r.period_start, r.period_end});
+  const auto n =
+      count(db,
+            "SELECT COUNT(*) FROM sales s WHERE s.cashier_id = ?1 AND s.timestamp >= ?2 AND s.timestamp <= ?3 "
+            "AND s.payment_status = 'paid' AND s.discount_amount > 0 AND s.subtotal > 0 "
+            "AND (s.discount_amount * 100.0 / s.subtotal) > 30.0",
+            {r.user_id, r.period_start, r.period_end});
   if (!n || *n == 0) return std::nullopt;
   json::Object d;
   d.set("occurrences", json::Value(*n));
@@ -148,10 +149,11 @@ std::optional<BehaviorSignal> detect_overtime_streak(db::Database& db, const Per
 std::optional<BehaviorSignal> detect_attendance_perfect(db::Database& db, const PerformanceRecord& r) {
   const std::string end = sql_time(r.period_end);
   // A failed count counts as none, in both queries.
-  const auto misses = count(db,
-                            "SELECT COUNT(*) FROM shift_exceptions WHERE user_id = ?1 AND kind IN ('late', "
-                            "'early_leave', 'no_show') AND recorded_at >= datetime(?2, '-14 days') AND recorded_at <= ?2",
-                            {r.user_id, end});
+  const auto misses =
+      count(db,
+            "SELECT COUNT(*) FROM shift_exceptions WHERE user_id = ?1 AND kind IN ('late', "
+            "'early_leave', 'no_show') AND recorded_at >= datetime(?2, '-14 days') AND recorded_at <= ?2",
+            {r.user_id, end});
   if (misses.value_or(0) >= 1) return std::nullopt;
   const auto scheduled = count(db,
                                "SELECT COUNT(*) FROM schedule_shifts WHERE user_id = ?1 AND archived = 0 "
@@ -187,9 +189,11 @@ std::optional<BehaviorSignal> detect_top_seller(db::Database& db, const Performa
         **guard,
         "SELECT u.id, COALESCE(SUM(s.total_amount), 0.0) AS total FROM users u LEFT JOIN sales s "
         "ON s.cashier_id = u.id AND s.timestamp >= ?1 AND s.timestamp <= ?2 AND s.payment_status = 'paid' "
-        "WHERE u.role = 'cashier' AND u.active = 1 GROUP BY u.id HAVING total > 0 ORDER BY total DESC, u.id ASC LIMIT 1",
-        {r.period_start, r.period_end},
-        [](const db::Row& row) -> Result<Top> { return Top{TRY(row.get_int64(0)), TRY(row.get_double(1))}; });
+        "WHERE u.role = 'cashier' AND u.active = 1 GROUP BY u.id HAVING total > 0 ORDER BY total DESC, u.id ASC LIMIT "
+        "1",
+        {r.period_start, r.period_end}, [](const db::Row& row) -> Result<Top> {
+          return Top{TRY(row.get_int64(0)), TRY(row.get_double(1))};
+        });
     if (!row || !*row) return std::nullopt;
     top = **row;
   }
@@ -226,13 +230,13 @@ std::optional<BehaviorSignal> detect_role_standout(db::Database& db, const Perfo
     double total = 0;
     std::int64_t n = 0;
     if (auto guard = db.conn()) {
-      auto row = db::query_row(**guard,
-                               "SELECT COALESCE(SUM(s.total_amount), 0.0), COUNT(*) FROM sales s WHERE s.cashier_id = ?1 "
-                               "AND s.timestamp >= ?2 AND s.timestamp <= ?3 AND COALESCE(s.payment_status, 'paid') = 'paid'",
-                               {p.id, r.period_start, r.period_end},
-                               [](const db::Row& row) -> Result<std::pair<double, std::int64_t>> {
-                                 return std::pair{TRY(row.get_double(0)), TRY(row.get_int64(1))};
-                               });
+      auto row = db::query_row(
+          **guard,
+          "SELECT COALESCE(SUM(s.total_amount), 0.0), COUNT(*) FROM sales s WHERE s.cashier_id = ?1 "
+          "AND s.timestamp >= ?2 AND s.timestamp <= ?3 AND COALESCE(s.payment_status, 'paid') = 'paid'",
+          {p.id, r.period_start, r.period_end}, [](const db::Row& row) -> Result<std::pair<double, std::int64_t>> {
+            return std::pair{TRY(row.get_double(0)), TRY(row.get_int64(1))};
+          });
       if (row) std::tie(total, n) = *row;
     }
     const double score =
@@ -308,9 +312,9 @@ Result<std::vector<BehaviorSignal>> run_signal_detectors(db::Database& db, const
     if (disabled.contains(std::string(entry.kind))) continue;
     auto signal = entry.detect(db, record);
     if (!signal) continue;
-    auto stored = db_upsert_behavior_signal(db, signal->user_id, signal->signal_type, signal->polarity, signal->weight,
-                                            signal->period_start, signal->period_end,
-                                            json::json_value_to_text(signal->details));
+    auto stored =
+        db_upsert_behavior_signal(db, signal->user_id, signal->signal_type, signal->polarity, signal->weight,
+                                  signal->period_start, signal->period_end, json::json_value_to_text(signal->details));
     if (!stored) return fail("Failed to persist behavior signal: " + stored.error().message);
     if (signal->polarity == -1 && *stored) raise_new_warning(db, *signal);
     signals.push_back(std::move(*signal));

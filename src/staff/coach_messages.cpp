@@ -1,9 +1,9 @@
 #include "staff/coach_messages.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "json/writer.hpp"
@@ -93,8 +93,9 @@ void coach_shift_exception(db::Database& db, const DetectedException& e, std::in
   n.action_link = fmt::format("/employees/{}?section=exceptions", e.user_id);
   n.details_json = json::json_value_to_text(json::Value(std::move(details)));
   if (auto done = insert_employee_notification(db, n); !done)
-    log::target(kLogTarget)->warn("employee_coach: failed to insert exception notification for user {}: {}", e.user_id,
-                                  done.error().message);
+    log::target(kLogTarget)
+        ->warn("employee_coach: failed to insert exception notification for user {}: {}", e.user_id,
+               done.error().message);
 }
 
 void coach_behavior_signal(db::Database& db, const BehaviorSignal& s) {
@@ -122,8 +123,8 @@ void coach_behavior_signal(db::Database& db, const BehaviorSignal& s) {
   n.action_link = fmt::format("/employees/{}?section=signals", s.user_id);
   n.details_json = json::json_value_to_text(json::Value(std::move(details)));
   if (auto done = insert_employee_notification(db, n); !done)
-    log::target(kLogTarget)->warn("employee_coach: failed to insert signal notification for user {}: {}", s.user_id,
-                                  done.error().message);
+    log::target(kLogTarget)
+        ->warn("employee_coach: failed to insert signal notification for user {}: {}", s.user_id, done.error().message);
 }
 
 }  // namespace pos::staff

@@ -8,7 +8,9 @@ namespace pos::staff {
 namespace {
 
 Result<json::Value> read_employee_notification_row(const db::Row& row) {
-  auto optional_text = [](std::optional<std::string> text) { return text ? json::Value(std::move(*text)) : json::Value(); };
+  auto optional_text = [](std::optional<std::string> text) {
+    return text ? json::Value(std::move(*text)) : json::Value();
+  };
   json::Object object;
   object.set("id", json::Value(TRY(row.get_int64(0))));
   object.set("user_id", json::Value(TRY(row.get_int64(1))));
@@ -29,8 +31,7 @@ Result<json::Value> read_employee_notification_row(const db::Row& row) {
 
 }  // namespace
 
-Result<std::optional<std::int64_t>> insert_employee_notification(db::Database& db,
-                                                                 const NewEmployeeNotification& n) {
+Result<std::optional<std::int64_t>> insert_employee_notification(db::Database& db, const NewEmployeeNotification& n) {
   auto guard = TRY(db.conn());
   auto inserted = db::conn_execute(
       *guard,
@@ -76,13 +77,13 @@ Result<std::int64_t> db_mark_my_notification_read(db::Database& db, std::int64_t
                           {notification_id, user_id});
 }
 
-Result<std::int64_t> db_dismiss_my_notification(db::Database& db, std::int64_t notification_id,
-                                                std::int64_t user_id) {
+Result<std::int64_t> db_dismiss_my_notification(db::Database& db, std::int64_t notification_id, std::int64_t user_id) {
   auto guard = TRY(db.conn());
-  return db::conn_execute(*guard,
-                          "UPDATE employee_notifications SET dismissed_at = CURRENT_TIMESTAMP, read_at = "
-                          "COALESCE(read_at, CURRENT_TIMESTAMP) WHERE id = ?1 AND user_id = ?2 AND dismissed_at IS NULL",
-                          {notification_id, user_id});
+  return db::conn_execute(
+      *guard,
+      "UPDATE employee_notifications SET dismissed_at = CURRENT_TIMESTAMP, read_at = "
+      "COALESCE(read_at, CURRENT_TIMESTAMP) WHERE id = ?1 AND user_id = ?2 AND dismissed_at IS NULL",
+      {notification_id, user_id});
 }
 
 Result<bool> db_is_my_notification(db::Database& db, std::int64_t notification_id, std::int64_t user_id) {

@@ -1,12 +1,12 @@
 #include "staff/exception_thresholds.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "db/settings.hpp"
 
@@ -165,8 +165,7 @@ Result<std::string> save_threshold_setting(const db::Database& db, std::string_v
   ExceptionThresholds set = load_exception_thresholds(db);
   if (key == kLateMinutesKey || key == kEarlyLeaveMinutesKey) {
     auto parsed = parse_whole(value);
-    if (!parsed)
-      return fail(fmt::format("{} must be an integer: {}", key.substr(10), parsed.error().message));
+    if (!parsed) return fail(fmt::format("{} must be an integer: {}", key.substr(10), parsed.error().message));
     (key == kLateMinutesKey ? set.late_minutes : set.early_leave_minutes) = *parsed;
   } else if (key == kOvertimeHoursKey || key == kAutoCloseHoursKey) {
     auto parsed = parse_real(value);
@@ -189,7 +188,7 @@ json::Value thresholds_json(const ExceptionThresholds& t) {
   object.set("overtime_hours", json::Value(t.overtime_hours));
   object.set("auto_close_hours", json::Value(t.auto_close_hours));
   object.set("late_detection_mode",
-                 json::Value(t.late_detection == LateDetectionMode::OnCompletion ? "on_completion" : "real_time"));
+             json::Value(t.late_detection == LateDetectionMode::OnCompletion ? "on_completion" : "real_time"));
   return json::Value(std::move(object));
 }
 

@@ -37,12 +37,18 @@ Instant::duration overlap(Instant a_start, Instant a_end, Instant b_start, Insta
 
 std::string_view exception_kind_text(ExceptionKind kind) {
   switch (kind) {
-    case ExceptionKind::Late: return "late";
-    case ExceptionKind::EarlyLeave: return "early_leave";
-    case ExceptionKind::NoShow: return "no_show";
-    case ExceptionKind::UnscheduledClockIn: return "unscheduled_clock_in";
-    case ExceptionKind::Overtime: return "overtime";
-    case ExceptionKind::MissingClockOut: return "missing_clock_out";
+    case ExceptionKind::Late:
+      return "late";
+    case ExceptionKind::EarlyLeave:
+      return "early_leave";
+    case ExceptionKind::NoShow:
+      return "no_show";
+    case ExceptionKind::UnscheduledClockIn:
+      return "unscheduled_clock_in";
+    case ExceptionKind::Overtime:
+      return "overtime";
+    case ExceptionKind::MissingClockOut:
+      return "missing_clock_out";
   }
   return "";
 }
@@ -117,7 +123,8 @@ std::vector<DetectedException> detect_exceptions(const std::vector<ScheduleWindo
   for (const ScheduleWindow* s : plans) {
     if (now < s->end + kMinimumOverlap) continue;
     const bool covered = std::ranges::any_of(shifts, [&](const WorkedShift* t) {
-      return t->user_id == s->user_id && overlap(t->clock_in, t->clock_out.value_or(now), s->start, s->end) >= kMinimumOverlap;
+      return t->user_id == s->user_id &&
+             overlap(t->clock_in, t->clock_out.value_or(now), s->start, s->end) >= kMinimumOverlap;
     });
     if (covered) continue;
     produce({s->user_id, s->id, std::nullopt, ExceptionKind::NoShow,

@@ -1,9 +1,9 @@
 #include "staff/shift_exception_engine.hpp"
 
+#include <fmt/format.h>
+
 #include <ctime>
 #include <map>
-
-#include <fmt/format.h>
 
 #include "accounts/audit_log_store.hpp"
 #include "base/log.hpp"
@@ -82,8 +82,7 @@ Result<std::int64_t> run(db::Database& db, std::optional<std::int64_t> user_id, 
 
 // Whether approved time off holds the planned start of `schedule_shift_id`;
 // a plan that cannot be read is not checked.
-bool covered_by_time_off(db::Database& db, std::int64_t user_id, std::int64_t schedule_shift_id,
-                         const ShopZone& zone) {
+bool covered_by_time_off(db::Database& db, std::int64_t user_id, std::int64_t schedule_shift_id, const ShopZone& zone) {
   struct PlanStart {
     std::string day, start_time;
   };
@@ -151,14 +150,16 @@ std::int64_t record_detected_exceptions(db::Database& db, const std::vector<Dete
   for (const auto& e : found) {
     if (checked_against_time_off(e.kind) && e.schedule_shift_id &&
         covered_by_time_off(db, e.user_id, *e.schedule_shift_id, clock.zone)) {
-      log::target(kLogTarget)->debug("Suppressing {} for user {} — covered by an approved absence",
-                                     exception_kind_text(e.kind), e.user_id);
+      log::target(kLogTarget)
+          ->debug("Suppressing {} for user {} — covered by an approved absence", exception_kind_text(e.kind),
+                  e.user_id);
       continue;
     }
     auto stored = insert_shift_exception(db, e, actor, clock.now);
     if (!stored) {
-      log::target(kLogTarget)->warn("Failed to persist shift exception (user_id={}, kind={}): {}", e.user_id,
-                                    exception_kind_text(e.kind), stored.error().message);
+      log::target(kLogTarget)
+          ->warn("Failed to persist shift exception (user_id={}, kind={}): {}", e.user_id, exception_kind_text(e.kind),
+                 stored.error().message);
       continue;
     }
     if (*stored) ++inserted;
@@ -166,8 +167,7 @@ std::int64_t record_detected_exceptions(db::Database& db, const std::vector<Dete
   return inserted;
 }
 
-Result<bool> insert_shift_exception(db::Database& db, const DetectedException& e, std::string_view actor,
-                                    Instant now) {
+Result<bool> insert_shift_exception(db::Database& db, const DetectedException& e, std::string_view actor, Instant now) {
   std::optional<std::int64_t> new_id;
   {
     auto guard = TRY(db.conn());

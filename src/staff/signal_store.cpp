@@ -35,12 +35,13 @@ Result<bool> db_upsert_behavior_signal(db::Database& db, std::int64_t user_id, s
   const auto existing = TRY(db::query_optional_row(
       *guard, "SELECT id FROM behavior_signals WHERE user_id = ?1 AND signal_type = ?2 AND period_start = ?3",
       {user_id, kind, period_start}, db::read_int64));
-  TRY(db::conn_execute(*guard,
-                       "INSERT INTO behavior_signals (user_id, signal_type, polarity, weight, period_start, period_end, "
-                       "enabled, details_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7) "
-                       "ON CONFLICT(user_id, signal_type, period_start) DO UPDATE SET polarity = excluded.polarity, "
-                       "weight = excluded.weight, period_end = excluded.period_end, details_json = excluded.details_json",
-                       {user_id, kind, polarity, weight, period_start, period_end, details_json}));
+  TRY(db::conn_execute(
+      *guard,
+      "INSERT INTO behavior_signals (user_id, signal_type, polarity, weight, period_start, period_end, "
+      "enabled, details_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7) "
+      "ON CONFLICT(user_id, signal_type, period_start) DO UPDATE SET polarity = excluded.polarity, "
+      "weight = excluded.weight, period_end = excluded.period_end, details_json = excluded.details_json",
+      {user_id, kind, polarity, weight, period_start, period_end, details_json}));
   TRY(tx.commit());
   return !existing.has_value();
 }

@@ -1,8 +1,9 @@
 // The coach's exact texts, severities, links and details, and its one
 // message per exception and per signal period.
+#include "staff/coach_messages.hpp"
+
 #include <gtest/gtest.h>
 
-#include "staff/coach_messages.hpp"
 #include "staff/exception_test_support.hpp"
 
 namespace pos::test {
@@ -39,7 +40,8 @@ TEST_F(CoachTest, WritesOneMessagePerExceptionKindWithItsTexts) {
     staff::coach_shift_exception(*db_, {user, 31, std::nullopt, c.kind, c.magnitude}, exception_id);
     EXPECT_EQ(text("SELECT kind || '|' || severity || '|' || title || '|' || body || '|' || "
                    "COALESCE(signal_type, 'NULL') || '|' || action_link FROM employee_notifications "
-                   "WHERE exception_id = " + std::to_string(exception_id)),
+                   "WHERE exception_id = " +
+                   std::to_string(exception_id)),
               "shift_exception|" + c.severity + "|" + c.title + "|" + c.body + "|NULL|/employees/" +
                   std::to_string(user) + "?section=exceptions");
   }
@@ -50,8 +52,8 @@ TEST_F(CoachTest, WritesOneMessagePerExceptionKindWithItsTexts) {
   staff::coach_shift_exception(*db_, {user, std::nullopt, 7, ExceptionKind::UnscheduledClockIn, 0}, 90);
   staff::coach_shift_exception(*db_, {user, 31, std::nullopt, ExceptionKind::Late, 99}, 51);
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM employee_notifications"), 6);
-  EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM employee_notifications WHERE exception_id = 51 AND body LIKE '%12-minute%'"),
-            1);
+  EXPECT_EQ(
+      scalar_int("SELECT COUNT(*) FROM employee_notifications WHERE exception_id = 51 AND body LIKE '%12-minute%'"), 1);
 }
 
 TEST_F(CoachTest, WritesWarningSignalsOncePerPeriodStart) {
@@ -91,12 +93,14 @@ TEST_F(CoachTest, WritesWarningSignalsOncePerPeriodStart) {
   for (const auto& c : cases) {
     signal(c.type, -1, c.weight, "2026-03-01T00:00:00+00:00");
     EXPECT_EQ(text("SELECT kind || '|' || severity || '|' || title || '|' || body || '|' || action_link || '|' || "
-                   "COALESCE(exception_id, 'NULL') FROM employee_notifications WHERE signal_type = '" + c.type + "'"),
+                   "COALESCE(exception_id, 'NULL') FROM employee_notifications WHERE signal_type = '" +
+                   c.type + "'"),
               "behavior_signal|" + c.severity + "|" + c.title + "|" + c.body + "|/employees/" + std::to_string(user) +
                   "?section=signals|NULL");
   }
-  EXPECT_EQ(text("SELECT details_json FROM employee_notifications WHERE signal_type = 'void_rate_high'"),
-            R"({"period_end":"2026-03-31T23:59:59.999+00:00","period_start":"2026-03-01T00:00:00+00:00","signal_type":"void_rate_high","weight":3})");
+  EXPECT_EQ(
+      text("SELECT details_json FROM employee_notifications WHERE signal_type = 'void_rate_high'"),
+      R"({"period_end":"2026-03-31T23:59:59.999+00:00","period_start":"2026-03-01T00:00:00+00:00","signal_type":"void_rate_high","weight":3})");
 
   // Positive and neutral signals write nothing; a re-stored signal keeps its first row.
   signal("attendance_perfect", 1, 2, "2026-03-01T00:00:00+00:00");

@@ -1,11 +1,10 @@
 // Planned against worked shifts: the six kinds, their strict thresholds,
 // truncated minutes, pairing and identity.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
-#include "staff/shift_exception_detection.hpp"
 #include "staff/exception_thresholds.hpp"
+#include "staff/shift_exception_detection.hpp"
 
 namespace pos::staff {
 namespace {
@@ -28,7 +27,9 @@ std::string describe(const std::vector<DetectedException>& found) {
 WorkedShift done(std::int64_t id, const std::string& in, const std::string& out, std::int64_t user = 1) {
   return {id, user, at(in), at(out), true};
 }
-WorkedShift open(std::int64_t id, const std::string& in, std::int64_t user = 1) { return {id, user, at(in), {}, false}; }
+WorkedShift open(std::int64_t id, const std::string& in, std::int64_t user = 1) {
+  return {id, user, at(in), {}, false};
+}
 
 TEST(ExceptionDetection, FindsEachKindAgainstTheDefaults) {
   const ScheduleWindow nine_to_five{31, 1, at("09:00:00"), at("17:00:00")};
@@ -44,19 +45,30 @@ TEST(ExceptionDetection, FindsEachKindAgainstTheDefaults) {
       {"5 min 59 s is 5 whole minutes", {nine_to_five}, {done(7, "09:05:59", "17:00:00")}, "18:00:00", ""},
       {"six minutes early", {nine_to_five}, {done(7, "09:00:00", "16:54:00")}, "18:00:00", "u1 early_leave 6 s31 t7"},
       {"five minutes early", {nine_to_five}, {done(7, "09:00:00", "16:55:00")}, "18:00:00", ""},
-      {"overtime beyond half an hour", {nine_to_five}, {done(7, "08:00:00", "17:31:00")}, "18:00:00",
+      {"overtime beyond half an hour",
+       {nine_to_five},
+       {done(7, "08:00:00", "17:31:00")},
+       "18:00:00",
        "u1 overtime 91 s31 t7"},
       {"exactly half an hour over", {nine_to_five}, {done(7, "08:30:00", "17:00:00")}, "18:00:00", ""},
       {"a shift on a day off", {}, {done(7, "09:00:00", "17:00:00")}, "18:00:00", "u1 unscheduled_clock_in 0 s- t7"},
       {"one shift over two plans matches the earlier",
        {{41, 1, at("09:00:00"), at("13:00:00")}, {42, 1, at("13:00:00"), at("17:00:00")}},
-       {done(7, "09:00:00", "17:00:00")}, "18:00:00", "u1 overtime 240 s41 t7"},
-      {"59 seconds of overlap is no match", {nine_to_five}, {done(7, "08:00:00", "09:00:59")}, "18:00:00",
+       {done(7, "09:00:00", "17:00:00")},
+       "18:00:00",
+       "u1 overtime 240 s41 t7"},
+      {"59 seconds of overlap is no match",
+       {nine_to_five},
+       {done(7, "08:00:00", "09:00:59")},
+       "18:00:00",
        "u1 unscheduled_clock_in 0 s- t7; u1 no_show 480 s31 t-"},
       {"a plan ended 30 seconds ago", {nine_to_five}, {}, "17:00:30", ""},
       {"a plan ended a minute ago", {nine_to_five}, {}, "17:01:00", "u1 no_show 480 s31 t-"},
       {"open 16 h 0 min 59 s", {}, {open(7, "00:00:00")}, "16:00:59", "u1 unscheduled_clock_in 0 s- t7"},
-      {"open 16 h 1 min", {}, {open(7, "00:00:00")}, "16:01:00",
+      {"open 16 h 1 min",
+       {},
+       {open(7, "00:00:00")},
+       "16:01:00",
        "u1 unscheduled_clock_in 0 s- t7; u1 missing_clock_out 961 s- t7"},
       {"a completed shift without clock-out is never missing one",
        {},
@@ -68,9 +80,11 @@ TEST(ExceptionDetection, FindsEachKindAgainstTheDefaults) {
        {done(8, "09:20:00", "12:00:00"), done(7, "09:10:00", "09:15:00")},
        "18:00:00",
        "u1 late 10 s31 t7; u1 early_leave 465 s31 t7"},
-      {"an open shift runs into overtime", {nine_to_five}, {open(7, "09:00:00")}, "17:31:00",
-       "u1 overtime 31 s31 t7"},
-      {"another user's shift covers nothing", {nine_to_five}, {done(7, "09:00:00", "17:00:00", 2)}, "18:00:00",
+      {"an open shift runs into overtime", {nine_to_five}, {open(7, "09:00:00")}, "17:31:00", "u1 overtime 31 s31 t7"},
+      {"another user's shift covers nothing",
+       {nine_to_five},
+       {done(7, "09:00:00", "17:00:00", 2)},
+       "18:00:00",
        "u1 no_show 480 s31 t-; u2 unscheduled_clock_in 0 s- t7"},
   };
   for (const auto& c : cases)

@@ -21,12 +21,13 @@ TEST_F(ExceptionEngineTest, StoresEachExceptionOnceWithItsAuditEntryAndCoachMess
   EXPECT_EQ(text("SELECT kind || ' ' || magnitude_minutes || ' ' || schedule_shift_id || ' ' || time_shift_id "
                  "FROM shift_exceptions"),
             "late 10 " + std::to_string(plan_id) + " " + std::to_string(shift_id));
-  EXPECT_EQ(text("SELECT user || '|' || details || '|' || entity_type || '|' || entity_id || '|' || new_value || '|' || "
-                 "severity FROM audit_log WHERE action = 'shift.exception'"),
-            "manager|Recorded late exception (10 min) for user " + std::to_string(ann) + "|time_shift|" +
-                std::to_string(shift_id) + R"(|{"kind":"late","magnitude_minutes":10,"schedule_shift_id":)" +
-                std::to_string(plan_id) + R"(,"time_shift_id":)" + std::to_string(shift_id) +
-                R"(,"user_id":)" + std::to_string(ann) + "}|medium");
+  EXPECT_EQ(
+      text("SELECT user || '|' || details || '|' || entity_type || '|' || entity_id || '|' || new_value || '|' || "
+           "severity FROM audit_log WHERE action = 'shift.exception'"),
+      "manager|Recorded late exception (10 min) for user " + std::to_string(ann) + "|time_shift|" +
+          std::to_string(shift_id) + R"(|{"kind":"late","magnitude_minutes":10,"schedule_shift_id":)" +
+          std::to_string(plan_id) + R"(,"time_shift_id":)" + std::to_string(shift_id) + R"(,"user_id":)" +
+          std::to_string(ann) + "}|medium");
   EXPECT_EQ(text("SELECT title || '|' || exception_id FROM employee_notifications"),
             "You're showing as late today|" + std::to_string(scalar_int("SELECT id FROM shift_exceptions")));
 
@@ -109,15 +110,19 @@ TEST_F(ExceptionEngineTest, ReviewCommandsAnnotateRecordedExceptions) {
   plan(bob, "2026-02-28", "09:00", "17:00");
   evaluate(ann.id, "2026-03-01T10:00:00Z");
   evaluate(bob, "2026-03-01T10:00:00Z");
-  const auto own = std::to_string(scalar_int("SELECT id FROM shift_exceptions WHERE user_id = " + std::to_string(ann.id)));
-  const auto other = std::to_string(scalar_int("SELECT id FROM shift_exceptions WHERE user_id = " + std::to_string(bob)));
+  const auto own =
+      std::to_string(scalar_int("SELECT id FROM shift_exceptions WHERE user_id = " + std::to_string(ann.id)));
+  const auto other =
+      std::to_string(scalar_int("SELECT id FROM shift_exceptions WHERE user_id = " + std::to_string(bob)));
 
   EXPECT_EQ(call_text("set_exception_reason", R"({"exceptionId":)" + own + R"(,"reasonCode":"sick","reasonNote":""})"),
             "null");
-  EXPECT_EQ(call_text("set_exception_reason", R"({"exceptionId":)" + own + R"(,"reasonCode":"bus","reasonNote":"late bus"})"),
-            "null");
-  EXPECT_EQ(text("SELECT reason_code || '|' || reason_note || '|' || reason_at FROM shift_exceptions WHERE id = " + own),
-            "bus|late bus|2026-03-01T10:00:00.250+00:00");
+  EXPECT_EQ(
+      call_text("set_exception_reason", R"({"exceptionId":)" + own + R"(,"reasonCode":"bus","reasonNote":"late bus"})"),
+      "null");
+  EXPECT_EQ(
+      text("SELECT reason_code || '|' || reason_note || '|' || reason_at FROM shift_exceptions WHERE id = " + own),
+      "bus|late bus|2026-03-01T10:00:00.250+00:00");
   EXPECT_EQ(call_text("set_exception_reason", R"({"exceptionId":)" + other + R"(,"reasonCode":"x","reasonNote":""})"),
             "ERR: Permission denied: time_clock.manage");
   EXPECT_EQ(call_text("set_exception_reason", R"({"exceptionId":9999,"reasonCode":"x","reasonNote":""})"),

@@ -50,8 +50,9 @@ TEST_F(ExceptionThresholdsTest, LoadingKeepsEachValidSettingAndDefaultsTheRest) 
   store("exception_late_minutes", "9");
   store("exception_auto_close_hours", "0.5");
   store("exception_overtime_hours", "inf");
-  EXPECT_EQ(call_text("get_exception_thresholds"),
-            R"({"auto_close_hours":16.0,"early_leave_minutes":5,"late_detection_mode":"real_time","late_minutes":9,"overtime_hours":0.5})");
+  EXPECT_EQ(
+      call_text("get_exception_thresholds"),
+      R"({"auto_close_hours":16.0,"early_leave_minutes":5,"late_detection_mode":"real_time","late_minutes":9,"overtime_hours":0.5})");
   sign_in("owner", "admin");
   EXPECT_EQ(call_text("save_exception_threshold", R"({"key":"exception_early_leave_minutes","value":"9"})"), R"("9")");
   EXPECT_NE(call_text("get_exception_thresholds").find(R"("early_leave_minutes":9)"), std::string::npos);
@@ -86,8 +87,8 @@ TEST_F(ExceptionThresholdsTest, SavingChecksTheValueAgainstTheWholeSet) {
        "\"exception_late_detection_mode\"])"},
   };
   for (const auto& c : cases) {
-    const std::string body = json::json_value_to_text(json::Value(json::Object::from_unsorted(
-        {{"key", json::Value(c.key)}, {"value", json::Value(c.value)}})));
+    const std::string body = json::json_value_to_text(
+        json::Value(json::Object::from_unsorted({{"key", json::Value(c.key)}, {"value", json::Value(c.value)}})));
     EXPECT_EQ(call_text("save_exception_threshold", body), c.answer) << c.key << "=" << c.value;
   }
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM settings WHERE key LIKE 'exception_%'"), 0);
@@ -95,13 +96,13 @@ TEST_F(ExceptionThresholdsTest, SavingChecksTheValueAgainstTheWholeSet) {
   // Accepted values are stored exactly as sent.
   EXPECT_EQ(call_text("save_exception_threshold", R"({"key":"exception_late_minutes","value":"240"})"), R"("240")");
   EXPECT_EQ(call_text("save_exception_threshold", R"({"key":"exception_overtime_hours","value":"0"})"), R"("0")");
-  EXPECT_EQ(call_text("save_exception_threshold", R"({"key":"exception_auto_close_hours","value":"1e1"})"),
-            R"("1e1")");
+  EXPECT_EQ(call_text("save_exception_threshold", R"({"key":"exception_auto_close_hours","value":"1e1"})"), R"("1e1")");
   EXPECT_EQ(call_text("save_exception_threshold", R"({"key":"exception_late_detection_mode","value":"on_completion"})"),
             R"("on_completion")");
   EXPECT_EQ(text("SELECT value FROM settings WHERE key = 'exception_auto_close_hours'"), "1e1");
-  EXPECT_EQ(call_text("get_exception_thresholds"),
-            R"({"auto_close_hours":10.0,"early_leave_minutes":5,"late_detection_mode":"on_completion","late_minutes":240,"overtime_hours":0.0})");
+  EXPECT_EQ(
+      call_text("get_exception_thresholds"),
+      R"({"auto_close_hours":10.0,"early_leave_minutes":5,"late_detection_mode":"on_completion","late_minutes":240,"overtime_hours":0.0})");
 }
 
 TEST_F(ExceptionThresholdsTest, GuardsAndArgumentTypes) {

@@ -61,7 +61,8 @@ TEST_F(NotificationInboxTest, ListsTheCallersUnreadNewestFirstWithinTheLimit) {
   EXPECT_EQ(call_text("dismiss_my_notification", R"({"notificationId":)" + std::to_string(bobs) + "}"),
             "ERR: Notification not found");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM employee_notifications WHERE read_at IS NULL AND dismissed_at IS NULL "
-                       "AND user_id = " + std::to_string(bob)),
+                       "AND user_id = " +
+                       std::to_string(bob)),
             1);
   EXPECT_EQ(call_text("dismiss_my_notification", R"({"notificationId":4242})"), "ERR: Notification not found");
 
@@ -85,9 +86,10 @@ TEST_F(NotificationInboxTest, LimitsAtOneHundredAndNeedsASession) {
   EXPECT_EQ(call_text("list_my_notifications"), "ERR: Authentication required");
   EXPECT_EQ(call_text("count_my_unread_notifications"), "ERR: Authentication required");
   const auto ann = sign_in("ann", "cashier");
-  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
-       "INSERT INTO employee_notifications (user_id, kind, title, body) SELECT " + std::to_string(ann.id) +
-       ", 'shift_exception', 't', 'b' FROM n");
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+      "INSERT INTO employee_notifications (user_id, kind, title, body) SELECT " +
+      std::to_string(ann.id) + ", 'shift_exception', 't', 'b' FROM n");
   auto listed = json::parse_json_value_text(call_text("list_my_notifications", R"({"limit":500})"));
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->as_array().size(), 100u);

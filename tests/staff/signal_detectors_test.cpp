@@ -74,7 +74,8 @@ TEST_F(SignalDetectorsTest, RateAndTargetLimitsFromTheRecord) {
   auto r = record(ann);
   r.contribution.value_total = 115;
   r.previous_value_total = 100;
-  EXPECT_EQ(fired(r), R"(improving {"change_ratio":0.15,"contribution_kind":"sales","current":115.0,"previous":100.0})");
+  EXPECT_EQ(fired(r),
+            R"(improving {"change_ratio":0.15,"contribution_kind":"sales","current":115.0,"previous":100.0})");
   r.previous_value_total = 0;
   EXPECT_EQ(fired(r), "");
 }
@@ -83,7 +84,7 @@ TEST_F(SignalDetectorsTest, SaleAndShiftLimitsFromTheTables) {
   const auto ann = add_user("ann", "cashier");
   const auto bob = add_user("bob", "cashier");
   const auto max = add_user("max", "manager");
-  sale(ann, 70, "2026-03-02T10:00:00+00:00", 30, 100);    // exactly 30 %: not counted
+  sale(ann, 70, "2026-03-02T10:00:00+00:00", 30, 100);  // exactly 30 %: not counted
   sale(max, 69.5, "2026-03-02T10:00:00+00:00", 30.5, 100);
   EXPECT_EQ(fired(record(ann)).find("large_discount_applied"), std::string::npos);
   sale(ann, 69.5, "2026-03-02T11:00:00+00:00", 30.5, 100);
@@ -99,9 +100,10 @@ TEST_F(SignalDetectorsTest, SaleAndShiftLimitsFromTheTables) {
   exception(bob, "late", "2026-03-03 08:10:00");
   exception(bob, "overtime", "2026-03-04 18:00:00");
   exception(bob, "late", "2026-02-28 23:59:59");  // before the period
-  EXPECT_EQ(fired(record(bob)),
-            R"(late_streak_3 {"consecutive_late_days":3,"late_dates":["2026-03-01","2026-03-02","2026-03-03","2026-03-04","2026-03-05"]}; )"
-            R"(overtime_streak {"overtime_count":3})");
+  EXPECT_EQ(
+      fired(record(bob)),
+      R"(late_streak_3 {"consecutive_late_days":3,"late_dates":["2026-03-01","2026-03-02","2026-03-03","2026-03-04","2026-03-05"]}; )"
+      R"(overtime_streak {"overtime_count":3})");
 }
 
 TEST_F(SignalDetectorsTest, AttendanceAndTopSeller) {
@@ -165,9 +167,10 @@ TEST_F(SignalDetectorsTest, ANewWarningRaisesOneAlertAndOneCoachMessage) {
   EXPECT_EQ(fired(r), R"(no_show {"no_show_count":1})");
   EXPECT_EQ(fired(r), R"(no_show {"no_show_count":1})");
   EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM behavior_signals"), 1);
-  EXPECT_EQ(text("SELECT severity || '|' || deep_link_section || '|' || details_json FROM owner_alerts"),
-            R"(high|signals|{"details":{"no_show_count":1},"period_end":"2026-03-31T23:59:59.999+00:00","period_start":"2026-03-01T00:00:00+00:00","signal_type":"no_show","user_id":)" +
-                std::to_string(ann) + R"(,"weight":4})");
+  EXPECT_EQ(
+      text("SELECT severity || '|' || deep_link_section || '|' || details_json FROM owner_alerts"),
+      R"(high|signals|{"details":{"no_show_count":1},"period_end":"2026-03-31T23:59:59.999+00:00","period_start":"2026-03-01T00:00:00+00:00","signal_type":"no_show","user_id":)" +
+          std::to_string(ann) + R"(,"weight":4})");
   EXPECT_EQ(text("SELECT title FROM employee_notifications"), "Missed shift on record");
 
   // A sliding window starting later in the same month: a new signal row, no new alert or message.
