@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "staff/behavior_signal_detectors.hpp"
+#include "staff/signal_store.hpp"
+
 namespace pos::staff {
 namespace {
 
@@ -19,10 +22,10 @@ SignalEngine& installed() {
 
 SignalEngine default_signal_engine() {
   SignalEngine engine;
-  engine.load_disabled_signal_kinds = [](db::Database&) { return DisabledSignalKinds{}; };
-  engine.run_signal_detectors = [](db::Database&, const PerformanceRecord&,
-                                   const DisabledSignalKinds&) -> Result<std::vector<BehaviorSignal>> {
-    return std::vector<BehaviorSignal>{};
+  engine.load_disabled_signal_kinds = [](db::Database& db) { return staff::load_disabled_signal_kinds(db); };
+  engine.run_signal_detectors = [](db::Database& db, const PerformanceRecord& record,
+                                   const DisabledSignalKinds& disabled) {
+    return staff::run_signal_detectors(db, record, disabled);
   };
   return engine;
 }

@@ -1,6 +1,6 @@
-// The behaviour signal engine as the performance figures call it. The engine
-// itself (detectors, their store, owner alerts and coaching) installs its
-// functions here; until then no signal fires and every record scores 0.
+// The behaviour signal engine as the performance figures call it: the
+// detectors, their store, owner alerts and coaching by default; tests may
+// install fakes.
 #pragma once
 
 #include <functional>
@@ -26,7 +26,7 @@ struct SignalEngine {
       run_signal_detectors;
 };
 
-// First form: nothing is switched off and nothing fires.
+// The installed form: the switches and detectors of the signal engine.
 SignalEngine default_signal_engine();
 // A copy of the engine in force; every member is set.
 SignalEngine signal_engine();

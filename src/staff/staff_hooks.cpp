@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "base/log.hpp"
+#include "staff/shift_exception_engine.hpp"
 
 namespace pos::staff {
 namespace {
@@ -22,7 +23,10 @@ StaffHooks& installed() {
 
 StaffHooks default_staff_hooks() {
   StaffHooks hooks;
-  hooks.evaluate_for_user = [](db::Database&, std::int64_t, std::string_view) -> Result<void> { return {}; };
+  hooks.evaluate_for_user = [](db::Database& db, std::int64_t user_id, std::string_view actor) -> Result<void> {
+    TRY(evaluate_for_user(db, user_id, actor, EngineClock{std::chrono::system_clock::now(), process_shop_zone()}));
+    return {};
+  };
   hooks.validate_shift_breaks = check_shift_breaks;
   return hooks;
 }

@@ -23,13 +23,13 @@ struct StaffHooks {
   std::function<BreakCheck(std::string_view breaks_json, Instant clock_in, Instant window_end)> validate_shift_breaks;
 };
 
-// First forms: the evaluation records nothing and succeeds; the break check is
-// check_shift_breaks.
+// The installed forms: the exception engine on the system clock and the
+// process's local zone, and the break rules of check_shift_breaks.
 StaffHooks default_staff_hooks();
 
 // A copy of the hooks in force; every member is set.
 StaffHooks staff_hooks();
-// Installs `hooks`; an empty member keeps the first form.
+// Installs `hooks`; an empty member keeps the installed form.
 void set_staff_hooks(StaffHooks hooks);
 
 // Runs the installed evaluation after `command` stored a clock change; a

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "accounts/audit_log_store.hpp"
+#include "staff/shift_exception_engine.hpp"
 #include "base/log.hpp"
 #include "db/settings.hpp"
 #include "staff/alert_delivery.hpp"
@@ -64,7 +65,9 @@ bool TaskClock::wait_until(std::stop_token stop, TaskTime at) const {
 
 StaffTaskHooks default_staff_task_hooks() {
   return StaffTaskHooks{
-      .sweep_all_users = [](db::Database&, std::string_view) -> Result<std::int64_t> { return 0; },
+      .sweep_all_users = [](db::Database& db, std::string_view actor) -> Result<std::int64_t> {
+        return staff::sweep_all_users(db, actor, EngineClock{std::chrono::system_clock::now(), process_shop_zone()});
+      },
       .build_mobile_summary = [](db::Database&, double, TaskTime) -> Result<MobileSummaryText> {
         return fail("mobile summary builder not installed");
       },

@@ -53,7 +53,8 @@ struct StaffTaskHooks {
   std::function<Result<MobileSummaryText>(db::Database& db, double min_amount, TaskTime now)> build_mobile_summary;
 };
 
-// First forms: the sweep finds nothing (0); the summary builder fails with
+// First forms: the sweep is the exception engine on the system clock and the
+// local zone; the summary builder fails with
 // "mobile summary builder not installed".
 StaffTaskHooks default_staff_task_hooks();
 StaffTaskHooks staff_task_hooks();

@@ -59,7 +59,10 @@ TEST_F(PerformanceCommandsTest, SnapshotCountsTheDaysFiguresWhicheverFormTheTime
       R"("period_end":"2026-03-01T23:59:59.999999999+00:00","sales_total":150.0,"sales_count":2,"items_sold":3,)"
       R"("average_ticket":75.0,"hours_worked":4.0,"sales_per_hour":37.5,"void_count":2,"refund_count":1,)"
       R"("discount_total":5.0,"target_progress":1.5,"target_progress_raw":1.5,"target_amount":100.0,)"
-      R"("target_granularity":"daily","employee_score":0,"signals":[],"contribution":{"kind":"sales",)"
+      R"("target_granularity":"daily","employee_score":2,"signals":[{"user_id":)" + id_text(alice.id) +
+      R"(,"signal_type":"target_met","polarity":1,"weight":2,"period_start":"2026-03-01T00:00:00+00:00",)"
+      R"("period_end":"2026-03-01T23:59:59.999999999+00:00","details":{"sales_total":150.0,"target_amount":100.0,)"
+      R"("target_progress_raw":1.5}}],"contribution":{"kind":"sales",)"
       R"("value_total":150.0,"unit_count":2,"unit_label":"sales","units_per_hour":0.5,"value_per_hour":37.5,)"
       R"("value_is_meaningful":true},"previous_value_total":1000.0})";
   // Asking for oneself needs no permission; both spellings of a period agree.
