@@ -1,4 +1,5 @@
 #include "staff/alert_delivery.hpp"
+#include "staff/delivery_preference_store.hpp"
 
 #include <fmt/format.h>
 
@@ -38,10 +39,7 @@ constexpr std::string_view kDueSql =
 
 // The signal type's mobile switch; a type without a row has it off.
 Result<bool> mobile_delivery_on(db::Database& db, std::string_view signal_type) {
-  auto guard = TRY(db.conn());
-  const auto mobile = TRY(db::query_optional_row(*guard, "SELECT mobile FROM signal_delivery_prefs WHERE signal_type = ?1",
-                                                 {signal_type}, db::read_int64));
-  return mobile.has_value() && *mobile != 0;
+  return TRY(db_get_signal_delivery_pref(db, signal_type)).mobile;
 }
 
 std::string user_label(db::Database& db, std::int64_t user_id) {

@@ -15,6 +15,7 @@
 #include "staff/performance.hpp"
 #include "staff/period.hpp"
 #include "staff/shift_history_store.hpp"
+#include "staff/mobile_outbox_store.hpp"
 
 namespace pos::staff {
 namespace {
@@ -71,9 +72,7 @@ std::vector<MobileSummaryExceptionEntry> recent_exceptions(
 MobileSummaryEnqueue first_enqueue() {
   return [](db::Database& db, std::string_view payload_id, std::string_view payload_json,
             std::string_view channel) -> Result<void> {
-    auto guard = TRY(db.conn());
-    TRY(db::conn_execute(*guard, "INSERT INTO mobile_outbox (payload_id, payload_json, channel) VALUES (?1, ?2, ?3)",
-                         {payload_id, payload_json, channel}));
+    TRY(enqueue_mobile_summary(db, payload_id, payload_json, channel));
     return {};
   };
 }

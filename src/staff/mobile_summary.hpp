@@ -103,8 +103,8 @@ std::string read_mobile_channel(db::Database& db);
 // The range the command accepts for the minimum: [0, 999999.99].
 bool mobile_min_amount_in_range(double amount);
 
-// Where a finished summary goes. The outbox installs its queue here; the first
-// form stores a "pending" row of `mobile_outbox` and nothing more.
+// Where a finished summary goes: the mobile outbox's queue, unless a test
+// installs another.
 using MobileSummaryEnqueue = std::function<Result<void>(db::Database& db, std::string_view payload_id,
                                                         std::string_view payload_json, std::string_view channel)>;
 MobileSummaryEnqueue mobile_summary_enqueue();

@@ -14,6 +14,7 @@
 #include "staff/alert_delivery.hpp"
 #include "staff/mobile_outbox_delivery.hpp"
 #include "staff/mobile_outbox_store.hpp"
+#include "staff/mobile_summary.hpp"
 
 namespace pos::staff {
 namespace {
@@ -68,8 +69,9 @@ StaffTaskHooks default_staff_task_hooks() {
       .sweep_all_users = [](db::Database& db, std::string_view actor) -> Result<std::int64_t> {
         return staff::sweep_all_users(db, actor, EngineClock{std::chrono::system_clock::now(), process_shop_zone()});
       },
-      .build_mobile_summary = [](db::Database&, double, TaskTime) -> Result<MobileSummaryText> {
-        return fail("mobile summary builder not installed");
+      .build_mobile_summary = [](db::Database& db, double min_amount, TaskTime now) -> Result<MobileSummaryText> {
+        const auto payload = TRY(build_mobile_summary(db, Period::today(), min_amount, now));
+        return MobileSummaryText{payload.payload_id, json::to_text(payload)};
       },
   };
 }

@@ -53,9 +53,8 @@ struct StaffTaskHooks {
   std::function<Result<MobileSummaryText>(db::Database& db, double min_amount, TaskTime now)> build_mobile_summary;
 };
 
-// First forms: the sweep is the exception engine on the system clock and the
-// local zone; the summary builder fails with
-// "mobile summary builder not installed".
+// The installed forms: the sweep is the exception engine on the system clock;
+// the summary is today's owner summary.
 StaffTaskHooks default_staff_task_hooks();
 StaffTaskHooks staff_task_hooks();
 // Installs `hooks`; an empty member keeps the first form.
