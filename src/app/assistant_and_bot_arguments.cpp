@@ -6,10 +6,6 @@ Result<SkillsDocument> read_skills_document_argument(std::string_view command, c
   return json::read_arg<SkillsDocument>(command, args, "document");
 }
 
-Result<BotRole> read_bot_role_argument(std::string_view command, const json::CommandArgs& args) {
-  return json::read_arg<BotRole>(command, args, "role");
-}
-
 Result<BotPhoneHit> read_bot_phone_hit(const db::Row& row) {
   return BotPhoneHit{
       .id = TRY(row.get_int64(0)),

@@ -1,6 +1,6 @@
 // Records that two command arguments and the bot's phone search read: the
-// assistant's skills document, the role of a notification channel, and one
-// hit of the phone search. The readers fail before the command does anything.
+// assistant's skills document and one hit of the phone search. The readers
+// fail before the command does anything.
 #pragma once
 
 #include <cstdint>
@@ -50,18 +50,8 @@ POS_RECORD(SkillsDocument, "SkillsDocument",
            field("disabledBuiltinIds", &SkillsDocument::disabled_builtin_ids, default_value),
            field("custom", &SkillsDocument::custom, default_value));
 
-// Who a notification channel speaks to.
-enum class BotRole { Owner, Manager, Workshop, Cashier };
-POS_ENUM(BotRole,
-         variant(BotRole::Owner, "owner"),
-         variant(BotRole::Manager, "manager"),
-         variant(BotRole::Workshop, "workshop"),
-         variant(BotRole::Cashier, "cashier"));
-
 // Argument "document" of `command` (normally "save_ai_skills_document").
 Result<SkillsDocument> read_skills_document_argument(std::string_view command, const json::CommandArgs& args);
-// Argument "role" of `command` (normally "notifications_set_channel_role").
-Result<BotRole> read_bot_role_argument(std::string_view command, const json::CommandArgs& args);
 
 // One phone found by the bot's search.
 struct BotPhoneHit {

@@ -30,6 +30,7 @@ Result<json::Value> set_setting(commands::CommandContext& ctx) {
   const auto value = TRY(ctx.arg<std::string>("value"));
   if (auto refusal = setting_write_refusal(key)) return fail(*refusal, ErrorKind::PermissionDenied);
   if (auto permission = settings_permission_for_key(key)) TRY(ctx.require_permission(*permission));
+  if (auto refusal = setting_value_refusal(key, value)) return fail(*refusal, ErrorKind::InvalidInput);
   if (setting_is_secret(key)) {
     // The page only ever saw the masked form: sending that (or a blank
     // field) back keeps the stored secret.

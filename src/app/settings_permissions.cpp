@@ -1,5 +1,7 @@
 #include "app/settings_permissions.hpp"
 
+#include "notifications/telegram_client.hpp"
+
 namespace pos::app {
 namespace {
 
@@ -15,6 +17,7 @@ constexpr KeyPermission kExactKeys[] = {
     {"ozon_api_key", "settings.manage"},
     {"ozon_base_url", "settings.manage"},
     {"ozon_customer_id", "settings.manage"},
+    {"telegram_api_base_url", "settings.manage"},
     {"wc_store_url", "settings.manage"},
     {"wc_consumer_key", "settings.manage"},
     {"wc_consumer_secret", "settings.manage"},
@@ -53,11 +56,13 @@ constexpr std::string_view kSessionReadable[] = {
 // out and make sealed data unreadable; the electronics import's flag tells
 // whether quarantined records still wait for review; the context of the
 // machine-bound key opens the phone shop's older sealed files; the service
-// orders' ticket high-water keeps a ticket number from ever being reused.
+// orders' ticket high-water keeps a ticket number from ever being reused;
+// the salt of the notification sealing key, changed, makes every stored bot
+// token unreadable, and the bots' update cursors belong to the poll loop.
 constexpr std::string_view kNotWritable[] = {"recovery_key_lockout", "terminal_permissions", "web_scanner_devices",
                                              "legacy_pin_hash_context", "hardware_id_salt",
                                              "_electronics_migrated_to_sql", "pii_key_context",
-                                             "service_order_last_ticket"};
+                                             "service_order_last_ticket", "notif_token_salt_b64"};
 
 constexpr std::string_view kSecrets[] = {"wc_consumer_secret", "ozon_api_key", "owner_pin", "recovery_key"};
 
@@ -82,9 +87,16 @@ bool setting_readable_with_session(std::string_view key) {
 
 std::optional<std::string> setting_write_refusal(std::string_view key) {
   if (key == "mcp_bridge_enabled") return "Use the dedicated Brantel MCP control to change this setting";
-  bool protected_key = key.starts_with("audit_clear_");
+  bool protected_key = key.starts_with("audit_clear_") || key.starts_with("notif_bot_cursor:");
   for (auto fixed : kNotWritable) protected_key = protected_key || fixed == key;
   if (protected_key) return "Setting " + std::string(key) + " is managed by Brantel and cannot be changed here";
+  return std::nullopt;
+}
+
+std::optional<std::string> setting_value_refusal(std::string_view key, std::string_view value) {
+  // The bot tokens travel in the path of every request to this address.
+  if (key == "telegram_api_base_url" && !notifications::is_acceptable_api_base_url(value))
+    return "The Telegram API address must start with https:// (http:// only for this computer)";
   return std::nullopt;
 }
 

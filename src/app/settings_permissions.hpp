@@ -23,6 +23,10 @@ bool setting_readable_with_session(std::string_view key);
 // owning operations may change. The refusal text, or none.
 std::optional<std::string> setting_write_refusal(std::string_view key);
 
+// A value set_setting refuses for `key` (the Telegram API address must be
+// https, or http to this computer), or none.
+std::optional<std::string> setting_value_refusal(std::string_view key, std::string_view value);
+
 // Secrets answered masked by get_setting ("wc_consumer_secret",
 // "ozon_api_key", and the PIN and recovery hashes).
 bool setting_is_secret(std::string_view key);

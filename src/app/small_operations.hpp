@@ -52,32 +52,6 @@ std::vector<std::string> clip_capture_labels(std::span<const std::string> labels
 // The first `max_chars` characters of UTF-8 text.
 std::string_view first_chars(std::string_view text, std::size_t max_chars);
 
-// The status text of a notification channel as it is stored.
-inline constexpr std::string_view kChannelPendingVerification = "pending_verification";
-
-namespace detail {
-template <class Status>
-std::string_view channel_status_text(const Status& status) {
-  if constexpr (json::DeclaredEnum<Status>) {
-    return json::EnumCodec<Status>::text_of(status);
-  } else {
-    return std::string_view(status);
-  }
-}
-}  // namespace detail
-
-// Copies of the channels still waiting for their chat's verification PIN, in
-// input order. A channel's `status` is its stored text or a declared
-// enumeration whose texts are the stored ones.
-template <class Channel>
-std::vector<Channel> channels_awaiting_verification(std::span<const Channel> channels) {
-  std::vector<Channel> waiting;
-  for (const Channel& channel : channels) {
-    if (detail::channel_status_text(channel.status) == kChannelPendingVerification) waiting.push_back(channel);
-  }
-  return waiting;
-}
-
 // A terminal connected to the terminal API server, as its list answers it.
 struct ConnectedTerminal {
   std::string name;

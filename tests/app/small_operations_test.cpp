@@ -85,27 +85,6 @@ TEST(SmallOperations, CaptureLabelsClippedByCountAndCharacters) {
   EXPECT_EQ(cut[1], "short");
 }
 
-enum class ChannelStatus { PendingVerification, Active, Disabled, Errored };
-POS_ENUM(ChannelStatus,
-         variant(ChannelStatus::PendingVerification, "pending_verification"),
-         variant(ChannelStatus::Active, "active"),
-         variant(ChannelStatus::Disabled, "disabled"),
-         variant(ChannelStatus::Errored, "errored"));
-
-struct Channel {
-  std::int64_t id;
-  ChannelStatus status;
-};
-
-TEST(SmallOperations, ChannelsAwaitingVerificationKeepInputOrder) {
-  const std::vector<Channel> channels = {{1, ChannelStatus::Active},   {2, ChannelStatus::PendingVerification},
-                                         {3, ChannelStatus::Disabled}, {4, ChannelStatus::Errored},
-                                         {5, ChannelStatus::PendingVerification}};
-  std::vector<std::int64_t> ids;
-  for (const auto& c : channels_awaiting_verification(std::span<const Channel>(channels))) ids.push_back(c.id);
-  EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 5}));
-}
-
 TEST(SmallOperations, ConnectedTerminalListFollowsRegistryOrder) {
   const std::vector<std::pair<std::string, ConnectedTerminal>> registry = {
       {"t-2", {"Till 2", "192.0.2.7", "2026-01-02T08:00:00Z", "2026-01-02T09:00:00Z"}},
@@ -120,33 +99,6 @@ TEST(SmallOperations, ConnectedTerminalListFollowsRegistryOrder) {
 }
 
 // --- command arguments -------------------------------------------------------
-
-Result<BotRole> role_from(const std::string& body) {
-  auto value = json::parse_json_value_text(body);
-  EXPECT_TRUE(value) << body;
-  return read_bot_role_argument("notifications_set_channel_role", json::CommandArgs{&*value});
-}
-
-TEST(CommandArguments, BotRoleIsOneOfFourExactNames) {
-  EXPECT_EQ(role_from(R"({"role":"workshop"})"), BotRole::Workshop);
-  EXPECT_EQ(role_from(R"({"role":"owner"})"), BotRole::Owner);
-
-  struct Case {
-    const char* body;
-    const char* reason;
-  };
-  const Case refused[] = {
-      {R"({"role":"Workshop"})", "unknown variant `Workshop`, expected one of `owner`, `manager`, `workshop`, `cashier`"},
-      {R"({"role":"admin"})", "unknown variant `admin`, expected one of `owner`, `manager`, `workshop`, `cashier`"},
-      {R"({})", "command notifications_set_channel_role missing required key role"},
-  };
-  for (const auto& c : refused) {
-    auto role = role_from(c.body);
-    ASSERT_FALSE(role) << c.body;
-    EXPECT_EQ(role.error().message,
-              std::string("invalid args `role` for command `notifications_set_channel_role`: ") + c.reason);
-  }
-}
 
 Result<SkillsDocument> document_from(const std::string& body) {
   auto value = json::parse_json_value_text(body);
