@@ -145,29 +145,5 @@ TEST(CommandArguments, SkillsDocumentRefusals) {
   }
 }
 
-// --- the bot's phone search rows --------------------------------------------
-
-TEST(BotPhoneSearch, ReadsSixColumnsAndStopsAtTheFirstUnreadableOne) {
-  test::TempDir dir;
-  auto opened = db::open_database(dir.path() / "store.db");
-  ASSERT_TRUE(opened) << opened.error().message;
-  auto guard = opened->conn();
-  ASSERT_TRUE(guard);
-  db::Connection& c = **guard;
-
-  auto hits = db::query_rows(c, "SELECT 7, 'Apple', 'iPhone 13', '3569', '', 'F2L' UNION ALL "
-                                "SELECT 3, 'Samsung', 'A54', '', '', ''",
-                             {}, read_bot_phone_hit);
-  ASSERT_TRUE(hits) << hits.error().message;
-  ASSERT_EQ(hits->size(), 2u);
-  EXPECT_EQ((*hits)[0], (BotPhoneHit{7, "Apple", "iPhone 13", "3569", "", "F2L"}));
-  EXPECT_EQ((*hits)[1].serial_number, "");
-
-  auto broken = db::query_rows(c, "SELECT 7, 'Apple', 'X', '', '', '' UNION ALL SELECT 8, NULL, 'Y', '', '', ''", {},
-                               read_bot_phone_hit);
-  ASSERT_FALSE(broken);
-  EXPECT_NE(broken.error().message.find("index: 1"), std::string::npos) << broken.error().message;
-}
-
 }  // namespace
 }  // namespace pos::app
