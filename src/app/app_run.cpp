@@ -248,6 +248,8 @@ void run() {
     events->emit(name, payload);
   };
   setup.diagnostics_enabled = commands::LockDiagnostics::instance()->enabled();
+  setup.database = &database;
+  setup.data_dir = folder;
   std::vector<std::jthread> tasks = run_setup_step(setup);
 
   const int signal = wait_for_stop_signal();

@@ -2,6 +2,7 @@
 
 #include "app/startup_log.hpp"
 #include "base/log.hpp"
+#include "notifications/notification_service.hpp"
 
 namespace pos::app {
 namespace {
@@ -47,7 +48,11 @@ std::vector<std::jthread> run_setup_step(const SetupInputs& inputs) {
   not_built("MCP bridge");
   not_built("WebSocket server (port 45457)");
   not_built("LAN discovery (UDP 45456)");
-  not_built("notification database initialiser");
+  if (inputs.database != nullptr) {
+    tasks.push_back(notifications::start_notification_service(*inputs.database, inputs.data_dir, inputs.emit));
+  } else {
+    not_built("notification database initialiser");
+  }
   not_built("backup scheduler");
   if (inputs.diagnostics_enabled) not_built("lock watchdog");
   not_built("exception sweep");

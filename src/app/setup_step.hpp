@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -14,6 +15,7 @@
 
 #include "app/barcode_channel.hpp"
 #include "app/port_cleanup.hpp"
+#include "db/database.hpp"
 
 namespace pos::app {
 
@@ -24,6 +26,10 @@ struct SetupInputs {
   std::function<void(std::string_view name, std::string_view payload_json)> emit;
   PortCleanupTiming port_timing;
   bool diagnostics_enabled = false;
+  // The store and its data folder, for the notification service; without a
+  // store the service is not started.
+  db::Database* database = nullptr;
+  std::filesystem::path data_dir;
 };
 
 // The ports freed before the servers start, in order (45459 in server mode).
