@@ -103,7 +103,7 @@ TEST_F(SettingsDoorTest, ProtectedKeysAreNeverWrittenEvenByAnAdministrator) {
   sign_in("admin");
   for (std::string_view key :
        {"mcp_bridge_enabled", "recovery_key_lockout", "audit_clear_attempts", "terminal_permissions", "web_scanner_devices", "legacy_pin_hash_context", "hardware_id_salt",
-        "service_order_last_ticket", "pii_key_context"}) {
+        "service_order_last_ticket", "pii_key_context", "notif_token_salt_b64", "notif_bot_cursor:shop_bot"}) {
     const std::string args = R"({"key":")" + std::string(key) + R"(","value":"x"})";
     EXPECT_FALSE(call("set_setting", args)) << key;
     auto stored = db::read_setting(*db_, key);
@@ -113,6 +113,23 @@ TEST_F(SettingsDoorTest, ProtectedKeysAreNeverWrittenEvenByAnAdministrator) {
   session_.clear();
   EXPECT_EQ(error_of("set_setting", R"({"key":"mcp_bridge_enabled","value":"1"})"),
             "Use the dedicated Brantel MCP control to change this setting");
+}
+
+TEST_F(SettingsDoorTest, TheTelegramApiAddressNeedsManageAndHttpsOrThisComputer) {
+  sign_in("cashier");
+  EXPECT_EQ(error_of("set_setting", R"({"key":"telegram_api_base_url","value":"https://tg.example.com"})"),
+            "Permission denied: settings.manage");
+  sign_in("admin");
+  for (std::string_view refused : {"http://tg.example.com", "ftp://127.0.0.1", "https://user:pw@tg.example.com", ""}) {
+    EXPECT_EQ(error_of("set_setting", R"({"key":"telegram_api_base_url","value":")" + std::string(refused) + "\"}"),
+              "The Telegram API address must start with https:// (http:// only for this computer)")
+        << refused;
+  }
+  EXPECT_FALSE(db::read_setting(*db_, "telegram_api_base_url").value());
+  for (std::string_view accepted : {"https://tg.example.com", "http://127.0.0.1:8081"}) {
+    ASSERT_TRUE(call("set_setting", R"({"key":"telegram_api_base_url","value":")" + std::string(accepted) + "\"}"));
+    EXPECT_EQ(db::read_setting(*db_, "telegram_api_base_url").value(), std::string(accepted));
+  }
 }
 
 TEST_F(SettingsDoorTest, SecretsAreAnsweredMaskedAndTheMaskNeverOverwritesThem) {

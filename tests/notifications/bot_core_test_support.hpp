@@ -2,7 +2,9 @@
 // pointed at it, and the channel commands behind the real dispatcher.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "commands/commands_test_support.hpp"
 #include "notifications/channel_store.hpp"
@@ -14,6 +16,13 @@ namespace pos::test {
 
 inline const std::string kBotToken = "123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw";
 inline const std::string kOtherBotToken = "555000111:BBHdqTcvCH1vGWJxfSeofSAs0K5PALDzz";
+
+// A fixed key: the sealing itself is tested on its own, with real derivations.
+inline notifications::SealingKey test_sealing_key() {
+  notifications::SealingKey key;
+  for (std::size_t i = 0; i < key.key.size(); ++i) key.key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  return key;
+}
 
 class BotCoreTest : public CommandsTest {
  protected:
@@ -27,7 +36,7 @@ class BotCoreTest : public CommandsTest {
     api_.add_bot(kBotToken, 777, "shop_bot");
     service_ = std::make_shared<notifications::NotificationService>(notifications::NotificationService{
         db_.get(), notifications::TelegramClient(notifications::make_service_http_client(), api_.base_url()),
-        std::make_shared<notifications::WakeSignal>(), test_key()});
+        std::make_shared<notifications::WakeSignal>(), test_sealing_key()});
     notifications::reset_notification_service_for_tests(service_);
     commands::CommandTable table;
     notifications::register_notifications_commands(table);
@@ -35,13 +44,6 @@ class BotCoreTest : public CommandsTest {
     sign_in("owner", "admin");
   }
   void TearDown() override { notifications::reset_notification_service_for_tests(nullptr); }
-
-  // A fixed key: the sealing itself is tested on its own, with real derivations.
-  static notifications::SealingKey test_key() {
-    notifications::SealingKey key;
-    for (std::size_t i = 0; i < key.key.size(); ++i) key.key[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    return key;
-  }
 
   // Creates a channel through the command and answers its id.
   std::int64_t create(const std::string& label = "Owner phone", const std::string& token = kBotToken) {

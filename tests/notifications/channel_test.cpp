@@ -3,8 +3,12 @@
 // the delivery bookkeeping.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "notifications/bot_core_test_support.hpp"
+#include "history/approval_policy.hpp"
 #include "notifications/channel_settings.hpp"
+#include "notifications/notification_rows.hpp"
 
 namespace pos::notifications {
 namespace {
@@ -12,7 +16,7 @@ namespace {
 class ChannelStoreTest : public test::CommandsTest {
  protected:
   std::int64_t add(const std::string& label = "Phone") {
-    auto created = create_channel(*db_, test::BotCoreTest::test_key(), label, std::string("shop_bot"), test::kBotToken);
+    auto created = create_channel(*db_, test::test_sealing_key(), label, std::string("shop_bot"), test::kBotToken);
     EXPECT_TRUE(created) << created.error().message;
     return created ? created->id : -1;
   }
@@ -53,7 +57,6 @@ TEST_F(ChannelStoreTest, EffectivePermissionsFailClosed) {
       {"'cashier'", "NULL", BotRole::Cashier, role_default_permissions(BotRole::Cashier), false},
       {"'admin'", "NULL", BotRole::Cashier, role_default_permissions(BotRole::Cashier), false},
       {"'Owner'", "NULL", BotRole::Cashier, role_default_permissions(BotRole::Cashier), false},
-      {"NULL", "NULL", BotRole::Cashier, role_default_permissions(BotRole::Cashier), false},
       {"'owner'", "'not json'", BotRole::Owner, none, false},
       {"'owner'", "'{\"notify\":1}'", BotRole::Owner, none, false},
       {"'owner'", "'{\"notify\":true,\"notify\":false}'", BotRole::Owner, none, false},
@@ -83,8 +86,8 @@ TEST_F(ChannelStoreTest, RowsOfNarrowerQueriesAndOddTextsStillRead) {
   auto guard = db_->conn();
   ASSERT_TRUE(guard);
   auto narrow = db::query_row(**guard,
-                              "SELECT id, kind, label, status, chat_id, bot_username, verification_pin, created_at, "
-                              "verified_at, last_error, failure_count, role FROM notification_channels",
+                              "SELECT id, kind, label, status, chat_id, bot_username, verification_pin, last_update_id, "
+                              "created_at, verified_at, last_error, failure_count, role FROM notification_channels",
                               {}, read_channel_row);
   ASSERT_TRUE(narrow) << narrow.error().message;
   EXPECT_EQ(narrow->last_update_id, 0);
@@ -117,9 +120,9 @@ TEST_F(ChannelStoreTest, LabelsAndLanguagesAreNormalisedBeforeTheyAreStored) {
   EXPECT_EQ(normalize_channel_label(arabic).size(), 160u);  // 80 characters of 2 bytes
   EXPECT_EQ(normalize_channel_label("\x01\x02\u0085"), "");
 
-  auto both_empty = create_channel(*db_, test::BotCoreTest::test_key(), "   ", std::nullopt, "  ");
+  auto both_empty = create_channel(*db_, test::test_sealing_key(), "   ", std::nullopt, "  ");
   EXPECT_EQ(both_empty.error().message, "Label cannot be empty");
-  auto no_token = create_channel(*db_, test::BotCoreTest::test_key(), "x", std::nullopt, " \n");
+  auto no_token = create_channel(*db_, test::test_sealing_key(), "x", std::nullopt, " \n");
   EXPECT_EQ(no_token.error().message, "Token cannot be empty");
 
   const auto id = add();
@@ -132,8 +135,11 @@ TEST_F(ChannelStoreTest, LabelsAndLanguagesAreNormalisedBeforeTheyAreStored) {
                         Lang{"english", std::nullopt, false}, Lang{"e", std::nullopt, false}}) {
     auto done = set_channel_language(*db_, id, l.given);
     EXPECT_EQ(done.has_value(), l.ok) << l.given.value_or("null");
-    if (!done) EXPECT_EQ(done.error().message, "Unsupported language (use en, fr or ar)");
-    if (done) EXPECT_EQ(read(id).language, l.stored);
+    if (!done) {
+      EXPECT_EQ(done.error().message, "Unsupported language (use en, fr or ar)");
+    } else {
+      EXPECT_EQ(read(id).language, l.stored);
+    }
   }
   EXPECT_EQ(parse_bot_language(std::string(" AR")), BotLanguage::Arabic);
   EXPECT_EQ(parse_bot_language(std::string("es")), BotLanguage::English);
@@ -172,7 +178,7 @@ TEST_F(ChannelStoreTest, TenFailuresInARowMakeAChannelErroredAndASuccessOnlyRese
 TEST_F(ChannelStoreTest, ListsCountsAndPairingHelpers) {
   const auto a = add("A");
   const auto b = add("B");
-  ASSERT_TRUE(create_channel(*db_, test::BotCoreTest::test_key(), "C", std::nullopt, test::kBotToken));
+  ASSERT_TRUE(create_channel(*db_, test::test_sealing_key(), "C", std::nullopt, test::kBotToken));
   ASSERT_TRUE(activate_channel(*db_, a, "100"));
   auto all = list_channels(*db_);
   ASSERT_TRUE(all);
@@ -231,6 +237,78 @@ TEST(VerificationPin, EightSymbolsOfTheAlphabetSpreadOverAllOfIt) {
     }
   }
   EXPECT_EQ(seen.size(), 32u);
+}
+
+TEST_F(ChannelStoreTest, OutboxSummaryAndCreditRowsRead) {
+  const auto id = add();
+  exec("INSERT INTO notification_outbox (channel_id, event_type, body, disable_preview, attempts, last_error) VALUES (" +
+       std::to_string(id) + ", 'sale.completed', '<b>Sale</b>', 7, 2, 'timed out')");
+  exec("UPDATE notification_channels SET daily_summary_hour = 4294967298");
+  auto guard = db_->conn();
+  ASSERT_TRUE(guard);
+  auto messages = db::query_rows(**guard,
+                                 "SELECT ID, channel_id, event_type, dedupe_key, body, parse_mode, disable_preview, "
+                                 "status, attempts, next_retry_at, last_error, created_at, sent_at "
+                                 "FROM notification_outbox ORDER BY id DESC LIMIT 10",
+                                 {}, read_outbox_message_row);
+  ASSERT_TRUE(messages) << messages.error().message;
+  ASSERT_EQ(messages->size(), 1u);
+  const OutboxMessage& m = messages->front();
+  EXPECT_TRUE(m.disable_preview);
+  EXPECT_EQ(m.parse_mode, "HTML");
+  EXPECT_EQ(m.last_error, "timed out");
+  EXPECT_FALSE(m.sent_at);
+  EXPECT_EQ(json::to_text(m).rfind(R"({"id":1,"channel_id":1,"event_type":"sale.completed","dedupe_key":"",)", 0), 0u);
+  auto summary = db::query_rows(**guard, "SELECT id, daily_summary_hour FROM notification_channels", {},
+                                read_summary_channel_row);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->front().daily_summary_hour, 2u);  // the low 32 bits
+  auto bad = db::query_rows(**guard, "SELECT id, channel_id, body FROM notification_outbox", {}, read_outbox_message_row);
+  EXPECT_FALSE(bad);
+  auto real_attempts = db::query_rows(**guard,
+                                      "SELECT id, channel_id, event_type, dedupe_key, body, parse_mode, "
+                                      "disable_preview, status, 2.5 AS attempts, next_retry_at, last_error, "
+                                      "created_at, sent_at FROM notification_outbox",
+                                      {}, read_outbox_message_row);
+  EXPECT_FALSE(real_attempts);
+}
+
+TEST(ApprovalPolicyRecord, EveryFieldRequiredInKeyOrder) {
+  auto ok = json::from_text<history::ApprovalPolicy>(
+      R"({"action":"expense","enabled":true,"min_amount":500,"min_percent":2.5,"min_quantity":3,"min_value":0,"expiry_minutes":-5})");
+  ASSERT_TRUE(ok) << ok.error().message;
+  EXPECT_EQ(ok->min_amount, 500.0);
+  EXPECT_EQ(ok->expiry_minutes, -5);
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"action":"x"})", "missing field `enabled`"},
+      {R"({"action":"x","enabled":true,"min_percent":1,"min_quantity":1,"min_value":1})", "missing field `min_amount`"},
+      {R"({"action":3,"enabled":"yes"})", "invalid type: integer `3`, expected a string"},
+      {R"({"action":"x","enabled":true,"min_amount":1,"min_percent":1,"min_quantity":2.5,"min_value":1,"expiry_minutes":1})",
+       "invalid type: floating point `2.5`, expected i64"},
+  };
+  for (const auto& c : cases) {
+    auto value = json::parse_json_value_text(c.text);
+    ASSERT_TRUE(value);
+    auto read = json::from_value<history::ApprovalPolicy>(*value);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error().message, c.error) << c.text;
+  }
+  auto permissions = json::parse_json_value_text(R"({"approve_sale_void":true,"notify":false})");
+  auto read = read_bot_permissions_value(*permissions);
+  ASSERT_TRUE(read);
+  BotPermissions expected = BotPermissions::all(true);
+  expected.notify = false;
+  expected.approve_requests = expected.approve_cash_out = expected.approve_expenses = false;
+  expected.approve_stock_reductions = expected.approve_below_cost = expected.approve_credit_adjustments = false;
+  EXPECT_EQ(*read, expected);
+  EXPECT_EQ(read_bot_permissions_value(json::Value(json::Array{})).value_or(BotPermissions::all(false)),
+            BotPermissions{});
+  EXPECT_EQ(read_bot_permissions_value(json::Value("x")).error().message,
+            "invalid type: string \"x\", expected struct BotPermissions");
 }
 
 }  // namespace

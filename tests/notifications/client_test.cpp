@@ -2,6 +2,8 @@
 // bodies, the text cut, refusals and their permanence, transport failures.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "notifications/telegram_client.hpp"
 #include "support/fake_bot_api.hpp"
 
@@ -220,6 +222,35 @@ TEST_F(BotClientTest, GetMeChecksTheTokenFormAndReadsTheBot) {
   auto empty = client_.get_me(kToken);
   ASSERT_FALSE(empty);
   EXPECT_EQ(display_text(empty.error()), "missing result");
+}
+
+TEST_F(BotClientTest, GetUpdatesServesByOffsetAndLimitAndWaitsForNewOnes) {
+  for (int id = 10; id < 13; ++id)
+    api_.push_update(kToken, json::Value::object({{"update_id", json::Value(id)}}));
+  auto first = client_.get_updates(kToken, json::Value::object({{"offset", 0}, {"timeout", 0}, {"limit", 2}}));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(split_update_batch(*first).last_update_id, 11);
+  auto rest = client_.get_updates(kToken, json::Value::object({{"offset", 12}, {"timeout", 0}, {"limit", 100}}));
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->as_array().size(), 1u);
+  EXPECT_EQ(api_.queued_updates(kToken), 1u);  // the confirmed ones are gone
+
+  std::thread later([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    api_.push_update(kToken, json::Value::object({{"update_id", json::Value(13)}}));
+  });
+  const auto started = std::chrono::steady_clock::now();
+  auto waited = client_.get_updates(kToken, json::Value::object({{"offset", 13}, {"timeout", 5}}));
+  later.join();
+  ASSERT_TRUE(waited);
+  EXPECT_EQ(split_update_batch(*waited).last_update_id, 13);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+
+  api_.script_error("getUpdates", 409, 409, "Conflict: terminated by other getUpdates request");
+  auto conflict = client_.get_updates(kToken, json::Value::object({{"offset", 14}}));
+  ASSERT_FALSE(conflict);
+  EXPECT_EQ(conflict.error().message, "getUpdates failed");
+  EXPECT_EQ(conflict.error().error_code, 409);
 }
 
 TEST(BotTokenForm, AcceptsOnlyDigitsColonAndALongSecret) {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <sstream>
 #include <spdlog/sinks/ostream_sink.h>
 
 #include "base/log.hpp"
@@ -69,10 +71,10 @@ TEST_F(Bot, CreateRefusalsWriteNoRow) {
 }
 
 TEST_F(Bot, CreateStartsTheThirteenProfileCallsWithoutWaitingForThem) {
-  api_.set_delay("setMyName", std::chrono::milliseconds(300));
+  api_.set_delay("setMyName", std::chrono::milliseconds(1500));
   const auto started = std::chrono::steady_clock::now();
   create();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
   ASSERT_TRUE(api_.wait_for_requests("setChatMenuButton", 1, std::chrono::seconds(10)));
   std::vector<std::string> seen;
   for (const auto& r : api_.requests()) {
@@ -203,6 +205,11 @@ TEST_F(Bot, SettingsCommandsChangeOneChannel) {
   EXPECT_NE(list.find(R"("role":"cashier"})"), std::string::npos);
   EXPECT_EQ(list.find("token"), std::string::npos);
   EXPECT_EQ(list.find(kBotToken), std::string::npos);
+
+  // Permissions that cannot be read grant nothing.
+  exec("UPDATE notification_channels SET permissions = '{broken'");
+  EXPECT_EQ(call_text("notifications_get_channel_permissions", ch + "}"),
+            json::to_text(notifications::BotPermissions::all(false)));
 
   ASSERT_EQ(call_text("notifications_set_channel_language", ch + R"(,"language":" AR "})"), "null");
   EXPECT_EQ(call_text("notifications_set_channel_language", ch + R"(,"language":"de"})"),

@@ -20,7 +20,7 @@ TEST(BotProfile, ARefusedTokenCostsThirteenFailedCallsAndNothingElse) {
   for (const auto& r : requests) EXPECT_EQ(r.token, "42:revokedrevokedrevokedrevokedrevoked");
   EXPECT_EQ(requests[6].json->get("description")->as_string().rfind("🛍️ Assistant Brantel\n\n", 0), 0u);
   EXPECT_EQ(requests[11].json->get("commands")->as_array()[14].get("description")->as_string(), "تغيير لغة البوت");
-  EXPECT_EQ(requests[2].json->get("short_description")->as_string(),
+  EXPECT_EQ(requests[1].json->get("short_description")->as_string(),
             "Real-time alerts from your Brantel POS — sales, stock, shifts.");
 }
 

@@ -214,30 +214,31 @@ FakeBotApi::FakeBotApi() : state_(std::make_shared<State>()) {
 }
 
 FakeBotApi::~FakeBotApi() {
-  std::vector<std::thread> threads;
   {
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
-    beast::error_code ec;
-    state_->acceptor->close(ec);
-    for (auto& socket : state_->sockets) {
-      socket->shutdown(tcp::socket::shutdown_both, ec);
-      socket->close(ec);
-    }
   }
   state_->changed.notify_all();
-  // Wake a blocked accept() with a connection of our own.
+  // A blocked accept() is not woken by closing the socket: connect once, so
+  // the acceptor returns, sees the stop and ends.
   {
     beast::error_code ec;
     tcp::socket poke(state_->io);
     poke.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port_), ec);
+    acceptor_thread_.join();
   }
-  acceptor_thread_.join();
+  std::vector<std::thread> threads;
   {
     std::lock_guard lock(state_->mutex);
+    beast::error_code ec;
+    state_->acceptor->close(ec);
+    // shutdown() wakes a connection thread blocked in its read.
+    for (auto& socket : state_->sockets) socket->shutdown(tcp::socket::shutdown_both, ec);
     threads.swap(state_->connection_threads);
   }
   for (auto& t : threads) t.join();
+  beast::error_code ec;
+  for (auto& socket : state_->sockets) socket->close(ec);
 }
 
 std::string FakeBotApi::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
