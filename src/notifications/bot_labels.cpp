@@ -72,8 +72,10 @@ std::string credit_account_status_label(DocumentLanguage lang, std::string_view 
 
 std::string channel_role_label(DocumentLanguage lang, std::string_view key) {
   if (key == "manager") return std::string(pick_text(lang, "📊 Manager", "📊 Gérant", "📊 المدير"));
-  if (key == "cashier") return std::string(pick_text(lang, "🧾 Cashier", "🧾 Caissier", "🧾 أمين الصندوق"));
-  if (key == "workshop") return std::string(pick_text(lang, "🛠️ Workshop", "🛠️ Atelier", "🛠️ الورشة"));
+  if (key == "cashier")
+    return std::string(pick_text(lang, "🧾 Cashier", "🧾 Caissier", "🧾 أمين الصندوق"));
+  if (key == "workshop")
+    return std::string(pick_text(lang, "🛠️ Workshop", "🛠️ Atelier", "🛠️ الورشة"));
   return std::string(pick_text(lang, "👑 Owner", "👑 Propriétaire", "👑 المالك"));
 }
 
@@ -124,9 +126,8 @@ std::string receipt_title(DocumentLanguage lang, std::int64_t id) {
   return fmt::format("Receipt #{}", id);
 }
 
-std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date, std::int64_t sales,
-                                   std::int64_t items, std::string_view revenue, std::string_view currency,
-                                   std::string_view average) {
+std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date, std::int64_t sales, std::int64_t items,
+                                   std::string_view revenue, std::string_view currency, std::string_view average) {
   switch (lang) {
     case DocumentLanguage::French:
       return fmt::format(
@@ -146,9 +147,9 @@ std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date,
       date, sales, items, revenue, currency, average, kReportSeparator);
 }
 
-std::string inventory_snapshot_text(DocumentLanguage lang, std::int64_t products, std::int64_t units,
-                                    std::int64_t low, std::int64_t out, std::string_view retail,
-                                    std::string_view cost, std::string_view currency) {
+std::string inventory_snapshot_text(DocumentLanguage lang, std::int64_t products, std::int64_t units, std::int64_t low,
+                                    std::int64_t out, std::string_view retail, std::string_view cost,
+                                    std::string_view currency) {
   switch (lang) {
     case DocumentLanguage::French:
       return fmt::format(
@@ -158,8 +159,10 @@ std::string inventory_snapshot_text(DocumentLanguage lang, std::int64_t products
           products, units, low, out, retail, cost, currency, kReportSeparator);
     case DocumentLanguage::Arabic:
       return fmt::format(
-          "📦 <b>حالة المخزون</b>\n{7}\n🛒 المنتجات: <b>{0}</b>\n🔢 الوحدات المتوفرة: <b>{1}</b>\n"
-          "⚠️ مخزون منخفض: <b>{2}</b>\n🚨 نفد المخزون: <b>{3}</b>\n💵 قيمة البيع: <b>{4} {6}</b>\n"
+          "📦 <b>حالة المخزون</b>\n{7}\n🛒 المنتجات: <b>{0}</b>\n🔢 الوحدات المتوفرة: "
+          "<b>{1}</b>\n"
+          "⚠️ مخزون منخفض: <b>{2}</b>\n🚨 نفد المخزون: <b>{3}</b>\n💵 قيمة البيع: <b>{4} "
+          "{6}</b>\n"
           "🏷 قيمة التكلفة: <b>{5} {6}</b>",
           products, units, low, out, retail, cost, currency, kReportSeparator);
     case DocumentLanguage::English: break;
@@ -187,8 +190,8 @@ std::string customer_credit_header(DocumentLanguage lang, std::uint64_t debtors,
                                    std::string_view currency) {
   switch (lang) {
     case DocumentLanguage::French:
-      return fmt::format("💳 <b>Crédit clients</b> · {} client(s) débiteur(s)\n💰 Total dû : <b>{} {}</b>\n{}\n",
-                         debtors, total, currency, kReportSeparator);
+      return fmt::format("💳 <b>Crédit clients</b> · {} client(s) débiteur(s)\n💰 Total dû : <b>{} {}</b>\n{}\n", debtors,
+                         total, currency, kReportSeparator);
     case DocumentLanguage::Arabic:
       return fmt::format("💳 <b>ديون الزبائن</b> · {} زبون عليه دين\n💰 المجموع القائم: <b>{} {}</b>\n{}\n", debtors,
                          total, currency, kReportSeparator);
@@ -219,7 +222,8 @@ std::string phone_not_found_text(DocumentLanguage lang, std::int64_t id) {
   const auto number = padded_registration_number(id);
   switch (lang) {
     case DocumentLanguage::French: return fmt::format("⚠️ Téléphone #PH-{} introuvable.", number);
-    case DocumentLanguage::Arabic: return fmt::format("⚠️ الهاتف #PH-{} غير موجود بالسجل.", number);
+    case DocumentLanguage::Arabic:
+      return fmt::format("⚠️ الهاتف #PH-{} غير موجود بالسجل.", number);
     case DocumentLanguage::English: break;
   }
   return fmt::format("⚠️ Phone #PH-{} not found.", number);
@@ -228,8 +232,7 @@ std::string phone_not_found_text(DocumentLanguage lang, std::int64_t id) {
 std::string spec_sheet_caption(DocumentLanguage lang, std::string_view brand, std::string_view model,
                                std::string_view imei) {
   switch (lang) {
-    case DocumentLanguage::French:
-      return fmt::format("📱 Fiche technique : {} {} (IMEI : {})", brand, model, imei);
+    case DocumentLanguage::French: return fmt::format("📱 Fiche technique : {} {} (IMEI : {})", brand, model, imei);
     case DocumentLanguage::Arabic:
       return fmt::format("📱 البطاقة التقنية: {0}{2} {3}{1} (IMEI: {0}{4}{1})", kFsi, kPdi, brand, model, imei);
     case DocumentLanguage::English: break;
@@ -240,8 +243,7 @@ std::string spec_sheet_caption(DocumentLanguage lang, std::string_view brand, st
 std::string purchase_contract_caption(DocumentLanguage lang, std::string_view brand, std::string_view model,
                                       std::string_view seller) {
   switch (lang) {
-    case DocumentLanguage::French:
-      return fmt::format("📑 Contrat d'achat : {} {} — {}", brand, model, seller);
+    case DocumentLanguage::French: return fmt::format("📑 Contrat d'achat : {} {} — {}", brand, model, seller);
     case DocumentLanguage::Arabic:
       return fmt::format("📑 عقد الشراء: {0}{2} {3}{1} — {0}{4}{1}", kFsi, kPdi, brand, model, seller);
     case DocumentLanguage::English: break;
@@ -252,22 +254,23 @@ std::string purchase_contract_caption(DocumentLanguage lang, std::string_view br
 std::string pdf_failed_text(DocumentLanguage lang, std::string_view error) {
   return fmt::format("{}{}",
                      pick_text(lang, "⚠️ The PDF could not be created: ", "⚠️ Impossible de créer le PDF : ",
-                          "⚠️ تعذّر إنشاء ملف PDF: "),
+                               "⚠️ تعذّر إنشاء ملف PDF: "),
                      error);
 }
 
 std::string spec_image_failed_text(DocumentLanguage lang, std::string_view error) {
   return fmt::format("{}{}",
                      pick_text(lang, "⚠️ The technical sheet image could not be created: ",
-                          "⚠️ Impossible de créer l’image de la fiche technique : ",
-                          "⚠️ تعذّر إنشاء صورة البطاقة التقنية: "),
+                               "⚠️ Impossible de créer l’image de la fiche technique : ",
+                               "⚠️ تعذّر إنشاء صورة البطاقة التقنية: "),
                      error);
 }
 
 std::string contract_image_failed_text(DocumentLanguage lang, std::string_view error) {
   return fmt::format("{}{}",
                      pick_text(lang, "⚠️ The contract image could not be created: ",
-                          "⚠️ Impossible de créer l’image du contrat : ", "⚠️ تعذّر إنشاء صورة العقد: "),
+                               "⚠️ Impossible de créer l’image du contrat : ",
+                               "⚠️ تعذّر إنشاء صورة العقد: "),
                      error);
 }
 

@@ -55,12 +55,11 @@ std::string sale_row_line(DocumentLanguage lang, std::int64_t id, std::string_vi
 std::string sale_items_header(DocumentLanguage lang, std::int64_t id, std::string_view time);
 std::string total_line(DocumentLanguage lang, std::string_view amount, std::string_view currency);
 std::string receipt_title(DocumentLanguage lang, std::int64_t id);
-std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date, std::int64_t sales,
-                                   std::int64_t items, std::string_view revenue, std::string_view currency,
-                                   std::string_view average);
-std::string inventory_snapshot_text(DocumentLanguage lang, std::int64_t products, std::int64_t units,
-                                    std::int64_t low, std::int64_t out, std::string_view retail,
-                                    std::string_view cost, std::string_view currency);
+std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date, std::int64_t sales, std::int64_t items,
+                                   std::string_view revenue, std::string_view currency, std::string_view average);
+std::string inventory_snapshot_text(DocumentLanguage lang, std::int64_t products, std::int64_t units, std::int64_t low,
+                                    std::int64_t out, std::string_view retail, std::string_view cost,
+                                    std::string_view currency);
 std::string low_stock_row_line(DocumentLanguage lang, std::string_view marker, std::string_view product,
                                std::int32_t stock, std::int32_t minimum);
 std::string customer_credit_header(DocumentLanguage lang, std::uint64_t debtors, std::string_view total,

@@ -9,10 +9,10 @@
 namespace pos::notifications {
 namespace {
 
-#define POS_CREDIT_BALANCE_CENTS                                                           \
+#define POS_CREDIT_BALANCE_CENTS                                                            \
   "CASE WHEN current_balance_cents != 0 OR current_balance = 0 THEN current_balance_cents " \
   "ELSE CAST(ROUND(current_balance * 100) AS INTEGER) END"
-#define POS_CREDIT_LIMIT_CENTS                                                      \
+#define POS_CREDIT_LIMIT_CENTS                                                     \
   "CASE WHEN credit_limit_cents != 0 OR credit_limit = 0 THEN credit_limit_cents " \
   "ELSE CAST(ROUND(credit_limit * 100) AS INTEGER) END"
 
@@ -22,9 +22,8 @@ constexpr std::string_view kOutstandingSql =
 constexpr std::string_view kOverviewSql =
     "SELECT id, customer_name, " POS_CREDIT_BALANCE_CENTS ", " POS_CREDIT_LIMIT_CENTS
     " FROM customer_credits WHERE status = 'active' AND " POS_CREDIT_BALANCE_CENTS " > 0 ORDER BY 3 DESC LIMIT 15";
-constexpr std::string_view kAccountSql =
-    "SELECT customer_name, COALESCE(customer_phone, ''), " POS_CREDIT_BALANCE_CENTS ", " POS_CREDIT_LIMIT_CENTS
-    ", status FROM customer_credits WHERE id = ?1";
+constexpr std::string_view kAccountSql = "SELECT customer_name, COALESCE(customer_phone, ''), " POS_CREDIT_BALANCE_CENTS
+                                         ", " POS_CREDIT_LIMIT_CENTS ", status FROM customer_credits WHERE id = ?1";
 constexpr std::string_view kMovementsSql =
     "SELECT type, CASE WHEN amount_cents != 0 OR amount = 0 THEN amount_cents "
     "ELSE CAST(ROUND(amount * 100) AS INTEGER) END, COALESCE(reference, ''), COALESCE(notes, ''), created_at, "
@@ -111,15 +110,16 @@ ReportReply build_credit_overview(db::Database& db, BotLanguage lang) {
   text += kReportSeparator;
   text += "\n";
   text += pick_text(lang, "Tap a name to see who, what, when.", "Appuyez sur un nom pour voir qui, quoi, quand.",
-               "اضغط على اسم لرؤية من، وماذا، ومتى.");
+                    "اضغط على اسم لرؤية من، وماذا، ومتى.");
   trim_trailing_newlines(text);
   rows.push_back({back_to_menu_button(lang)});
   return {std::move(text), build_report_keyboard(rows)};
 }
 
 std::string build_credit_history(db::Database& db, std::int64_t account_id, BotLanguage lang) {
-  const std::string not_found(pick_text(lang, "⚠️ Credit account not found.", "⚠️ Compte de crédit introuvable.",
-                                   "⚠️ حساب الدين غير موجود."));
+  const std::string not_found(pick_text(lang, "⚠️ Credit account not found.",
+                                        "⚠️ Compte de crédit introuvable.",
+                                        "⚠️ حساب الدين غير موجود."));
   if (account_id < 1) return not_found;
   const auto currency = report_currency(db);
   auto guard = db.conn();
@@ -149,10 +149,11 @@ std::string build_credit_history(db::Database& db, std::int64_t account_id, BotL
 
   auto statement = db::conn_prepare(c, kMovementsSql);
   if (!statement) {
-    text += fmt::format("{}{}",
-                        pick_text(lang, "\n⚠️ Unable to read history: ", "\n⚠️ Impossible de lire l'historique : ",
-                             "\n⚠️ تعذّر قراءة السجل: "),
-                        statement.error().message);
+    text +=
+        fmt::format("{}{}",
+                    pick_text(lang, "\n⚠️ Unable to read history: ", "\n⚠️ Impossible de lire l'historique : ",
+                              "\n⚠️ تعذّر قراءة السجل: "),
+                    statement.error().message);
     return text;
   }
   std::vector<Movement> movements;
@@ -161,14 +162,16 @@ std::string build_credit_history(db::Database& db, std::int64_t account_id, BotL
     while (true) {
       auto row = TRY(statement->step());
       if (!row) return {};
+      // A movement stored without a time still shows, with an empty time.
       movements.push_back(Movement{TRY(row->get_text(0)), TRY(row->get_int64(1)), TRY(row->get_text(2)),
-                                   TRY(row->get_text(3)), TRY(row->get_text(4)), TRY(row->get_text(5))});
+                                   TRY(row->get_text(3)), TRY(row->get_optional_text(4)).value_or(""),
+                                   TRY(row->get_text(5))});
     }
   }();
   if (!read) movements.clear();
   if (movements.empty()) {
     text += pick_text(lang, "No transactions recorded yet.", "Aucune transaction enregistrée pour l'instant.",
-                 "لا توجد معاملات مسجّلة بعد.");
+                      "لا توجد معاملات مسجّلة بعد.");
     return text;
   }
 
@@ -210,8 +213,9 @@ std::string build_credit_history(db::Database& db, std::int64_t account_id, BotL
 }
 
 json::Value credit_history_keyboard(BotLanguage lang) {
-  return build_report_keyboard({{{std::string(pick_text(lang, "⬅️ Credit", "⬅️ Crédit", "⬅️ الديون")), "credit"},
-                                 {std::string(pick_text(lang, "🏠 Menu", "🏠 Menu", "🏠 القائمة")), "menu"}}});
+  return build_report_keyboard(
+      {{{std::string(pick_text(lang, "⬅️ Credit", "⬅️ Crédit", "⬅️ الديون")), "credit"},
+        {std::string(pick_text(lang, "🏠 Menu", "🏠 Menu", "🏠 القائمة")), "menu"}}});
 }
 
 }  // namespace pos::notifications

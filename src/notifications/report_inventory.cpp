@@ -52,15 +52,15 @@ std::string build_low_stock_report(db::Database& db, BotLanguage lang) {
   if (!products) {
     return fmt::format("{}{}",
                        pick_text(lang, "⚠️ Unable to read low stock: ", "⚠️ Impossible de lire le stock bas : ",
-                            "⚠️ تعذّر قراءة المخزون المنخفض: "),
+                                 "⚠️ تعذّر قراءة المخزون المنخفض: "),
                        products.error().message);
   }
   if (products->empty()) {
     return fmt::format("✅ <b>{}</b>\n{}\n{}", pick_text(lang, "Low stock", "Stock bas", "المخزون المنخفض"),
                        kReportSeparator,
                        pick_text(lang, "Nothing flagged. All products are above their minimum.",
-                            "Rien à signaler. Tous les produits sont au-dessus du seuil.",
-                            "لا شيء مُعلَّم. كل المنتجات فوق الحد الأدنى."));
+                                 "Rien à signaler. Tous les produits sont au-dessus du seuil.",
+                                 "لا شيء مُعلَّم. كل المنتجات فوق الحد الأدنى."));
   }
   const auto n = products->size();
   std::string text;
@@ -117,18 +117,17 @@ ReportReply build_inventory_list(db::Database& db, InventoryListKind kind, std::
   db::Connection& c = **guard;
 
   // The conditions are fixed texts of the kind table, never input.
-  const auto total = db::query_row(c, fmt::format("SELECT COUNT(*) FROM products WHERE {}", k.condition), {},
-                                   db::read_int64);
+  const auto total =
+      db::query_row(c, fmt::format("SELECT COUNT(*) FROM products WHERE {}", k.condition), {}, db::read_int64);
   const std::int64_t count = total ? *total : 0;
   const auto window = page_window(count, kPageSize, page);
 
   std::string text = fmt::format("{}\n{}\n", pick_text(lang, k.title_en, k.title_fr, k.title_ar), kReportSeparator);
-  auto statement = db::conn_prepare(
-      c, fmt::format("SELECT name, stock_quantity, min_stock FROM products WHERE {} "
-                     "ORDER BY stock_quantity ASC, name ASC LIMIT ?1 OFFSET ?2",
-                     k.condition));
-  if (statement && statement->bind({static_cast<std::int64_t>(kPageSize),
-                                    static_cast<std::int64_t>(window.page * kPageSize)})) {
+  auto statement = db::conn_prepare(c, fmt::format("SELECT name, stock_quantity, min_stock FROM products WHERE {} "
+                                                   "ORDER BY stock_quantity ASC, name ASC LIMIT ?1 OFFSET ?2",
+                                                   k.condition));
+  if (statement &&
+      statement->bind({static_cast<std::int64_t>(kPageSize), static_cast<std::int64_t>(window.page * kPageSize)})) {
     while (true) {
       auto row = statement->step();
       if (!row || !*row) break;
@@ -141,7 +140,7 @@ ReportReply build_inventory_list(db::Database& db, InventoryListKind kind, std::
   }
   if (count == 0) {
     text += pick_text(lang, "No products match this filter.", "Aucun produit ne correspond à ce filtre.",
-                 "لا توجد منتجات مطابقة لهذه التصفية.");
+                      "لا توجد منتجات مطابقة لهذه التصفية.");
   }
   const ReportButtonRows rows = {
       {{std::string(pick_text(lang, "⚠️ Low", "⚠️ Stock bas", "⚠️ منخفض")), "inv:low:0"},
@@ -161,7 +160,8 @@ json::Value inventory_keyboard(BotLanguage lang) {
 
 json::Value inventory_items_keyboard(BotLanguage lang) {
   return build_report_keyboard({
-      {{std::string(pick_text(lang, "⚠️ Low stock", "⚠️ Stock bas", "⚠️ مخزون منخفض")), "inv_items_low"},
+      {{std::string(pick_text(lang, "⚠️ Low stock", "⚠️ Stock bas", "⚠️ مخزون منخفض")),
+        "inv_items_low"},
        {std::string(pick_text(lang, "🚨 Out of stock", "🚨 Rupture", "🚨 نفد المخزون")), "inv_items_out"}},
       {{std::string(pick_text(lang, "✅ Healthy", "✅ Sain", "✅ سليم")), "inv_items_healthy"}},
       {{std::string(pick_text(lang, "⬅️ Inventory", "⬅️ Stock", "⬅️ المخزون")), "inventory"},

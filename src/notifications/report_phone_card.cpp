@@ -80,7 +80,8 @@ std::string ascii_lower(std::string text) {
 std::string condition_word(BotLanguage lang, const std::string& stored) {
   const auto key = ascii_lower(stored);
   if (key == "new") return std::string(pick_text(lang, "New", "Neuf", "جديد"));
-  if (key == "like_new" || key == "excellent") return std::string(pick_text(lang, "Like New", "Comme neuf", "كالجديد ممتاز"));
+  if (key == "like_new" || key == "excellent")
+    return std::string(pick_text(lang, "Like New", "Comme neuf", "كالجديد ممتاز"));
   if (key == "good") return std::string(pick_text(lang, "Good", "Bon état", "جيد"));
   if (key == "fair") return std::string(pick_text(lang, "Fair", "État correct", "مقبول"));
   if (key == "for_parts") return std::string(pick_text(lang, "For Parts", "Pour pièces", "قطع غيار فقط"));
@@ -134,20 +135,21 @@ ReportReply build_phone_detail(db::Database& db, std::int64_t id, bool download_
   } else {
     carrier = pick_text(lang, "✅ Factory Unlocked", "✅ Désimlocké officiel", "✅ مفتوح رسمي لكل الشبكات");
   }
-  const std::string purchase =
-      format_amount(static_cast<double>(phone->purchase_cents) / 100.0) + " " + currency;
+  const std::string purchase = format_amount(static_cast<double>(phone->purchase_cents) / 100.0) + " " + currency;
   const std::string resale =
       (phone->selling_price ? fmt::format("{:.2f}", *phone->selling_price) : std::string(kDash)) + " " + currency;
 
   std::string text;
   text += fmt::format("📱 <b>{} {}</b> · #PH-{}\n{}\n", iso(phone->brand), iso(phone->model),
                       padded_registration_number(phone->id), kReportSeparator);
-  text += fmt::format("{} {}\n\n",
-                      pick_text(lang, "🛡️ <b>Status:</b>", "🛡️ <b>Statut :</b>", "🛡️ <b>الحالة الأمنية:</b>"),
-                      flagged ? pick_text(lang, "🚨 FLAGGED / SUSPECT", "🚨 SIGNALÉ / AUDIT REQUIS", "🚨 إشارة تدقيق أو تنبيه أمني")
-                              : pick_text(lang, "✅ CLEAN & VERIFIED", "✅ APPAREIL VÉRIFIÉ & CONFORME",
-                                     "✅ مفحوص ومطابق للمواصفات"));
-  text += pick_text(lang, "📋 <b>Specifications</b>", "📋 <b>Caractéristiques techniques</b>", "📋 <b>المواصفات والتعريف</b>");
+  text += fmt::format(
+      "{} {}\n\n",
+      pick_text(lang, "🛡️ <b>Status:</b>", "🛡️ <b>Statut :</b>",
+                "🛡️ <b>الحالة الأمنية:</b>"),
+      flagged ? pick_text(lang, "🚨 FLAGGED / SUSPECT", "🚨 SIGNALÉ / AUDIT REQUIS", "🚨 إشارة تدقيق أو تنبيه أمني")
+              : pick_text(lang, "✅ CLEAN & VERIFIED", "✅ APPAREIL VÉRIFIÉ & CONFORME", "✅ مفحوص ومطابق للمواصفات"));
+  text +=
+      pick_text(lang, "📋 <b>Specifications</b>", "📋 <b>Caractéristiques techniques</b>", "📋 <b>المواصفات والتعريف</b>");
   text += "\n";
   text += fmt::format("• {}: <code>{}</code>\n", pick_text(lang, "IMEI 1", "IMEI 1", "المعرّف الأساسي (IMEI 1)"),
                       iso(or_dash(phone->imei)));
@@ -157,7 +159,8 @@ ReportReply build_phone_detail(db::Database& db, std::int64_t id, bool download_
   }
   text += fmt::format("• {}: <code>{}</code>\n", pick_text(lang, "Serial", "N° de Série", "الرقم التسلسلي"),
                       iso(or_dash(phone->serial)));
-  text += fmt::format("• {}: {}\n", pick_text(lang, "Storage", "Stockage", "سعة التخزين"), iso(storage_text(phone->storage_gb)));
+  text += fmt::format("• {}: {}\n", pick_text(lang, "Storage", "Stockage", "سعة التخزين"),
+                      iso(storage_text(phone->storage_gb)));
   text += fmt::format("• {}: {}\n", pick_text(lang, "Battery", "Batterie", "صحة البطارية"),
                       iso(phone->battery >= 0 ? fmt::format("{}%", phone->battery) : std::string(kDash)));
   text += fmt::format("• {}: {}\n", pick_text(lang, "Color", "Couleur", "اللون"), iso(or_dash(phone->color)));
@@ -172,43 +175,50 @@ ReportReply build_phone_detail(db::Database& db, std::int64_t id, bool download_
                       phone->refurbished ? pick_text(lang, "🛠️ Yes", "🛠️ Oui", "🛠️ نعم (مجدد)")
                                          : pick_text(lang, "Original", "D'origine", "أصلي بالكامل"));
   text += pick_text(lang, "💰 <b>Purchase & Economics</b>", "💰 <b>Achat & Tarification</b>",
-               "💰 <b>بيانات الشراء والمالية</b>");
+                    "💰 <b>بيانات الشراء والمالية</b>");
   text += "\n";
-  text += fmt::format("• {}: <b>{}</b>\n", pick_text(lang, "Purchase Price", "Prix d'achat", "ثمن الشراء"), iso(purchase));
+  text +=
+      fmt::format("• {}: <b>{}</b>\n", pick_text(lang, "Purchase Price", "Prix d'achat", "ثمن الشراء"), iso(purchase));
   text += fmt::format("• {}: {}\n", pick_text(lang, "Resale Price", "Prix de vente", "ثمن البيع المعروض"), iso(resale));
   text += fmt::format("• {}: {}{}\n", pick_text(lang, "Warranty", "Garantie", "الضمان"), phone->warranty_months,
                       pick_text(lang, " mo", " mois", " شهر"));
   text += fmt::format("• {}: {}\n\n", pick_text(lang, "Date", "Date", "تاريخ التسجيل"), iso(phone->purchase_date));
-  text += pick_text(lang, "👤 <b>Seller Details</b>", "👤 <b>Informations du vendeur</b>", "👤 <b>بيانات البائع المصرح</b>");
+  text +=
+      pick_text(lang, "👤 <b>Seller Details</b>", "👤 <b>Informations du vendeur</b>", "👤 <b>بيانات البائع المصرح</b>");
   text += "\n";
   text += fmt::format("• {}: <b>{}</b>\n", pick_text(lang, "Name", "Nom", "الاسم الكامل"), iso(phone->seller_name));
   text += fmt::format("• {}: <code>{}</code>\n", pick_text(lang, "CIN / ID", "CIN / ID", "رقم البطاقة الوطنية"),
                       iso(phone->seller_cin));
-  text += fmt::format("• {}: <code>{}</code>\n", pick_text(lang, "Phone", "Téléphone", "رقم الهاتف"), iso(phone->seller_phone));
+  text += fmt::format("• {}: <code>{}</code>\n", pick_text(lang, "Phone", "Téléphone", "رقم الهاتف"),
+                      iso(phone->seller_phone));
   if (!db::trim_unicode(phone->notes).empty()) {
     text += fmt::format("\n📝 <b>{}:</b> <i>{}</i>\n", pick_text(lang, "Notes", "Remarques", "ملاحظات"),
                         escape_bot_html(phone->notes));
   }
   if (has_contract) {
     text += "\n";
-    text += pick_text(lang, "📑 <b>Contract:</b> Signed & archived in database.",
-                 "📑 <b>Contrat :</b> Signé & archivé dans la base.", "📑 <b>عقد التنازل:</b> موقّع ومحفوظ في السجل.");
+    text +=
+        pick_text(lang, "📑 <b>Contract:</b> Signed & archived in database.",
+                  "📑 <b>Contrat :</b> Signé & archivé dans la base.", "📑 <b>عقد التنازل:</b> موقّع ومحفوظ في السجل.");
     text += "\n";
   }
 
   ReportButtonRows rows;
   if (download_pdfs) {
-    rows.push_back({{std::string(pick_text(lang, "📄 Spec Sheet PDF", "📄 Fiche technique PDF", "📄 بطاقة تقنية PDF")),
-                     fmt::format("phone_pdf:{}", id)},
-                    {std::string(pick_text(lang, "📑 Purchase Contract PDF", "📑 Contrat d'achat PDF", "📑 عقد الشراء PDF")),
-                     fmt::format("phone_contract_pdf:{}", id)}});
     rows.push_back(
-        {{std::string(pick_text(lang, "🖼️ Spec Sheet Image", "🖼️ Image fiche technique", "🖼️ صورة البطاقة التقنية")),
-          fmt::format("phone_image:{}", id)},
-         {std::string(pick_text(lang, "🖼️ Purchase Contract Image", "🖼️ Image du contrat d'achat", "🖼️ صورة عقد الشراء")),
-          fmt::format("phone_contract_image:{}", id)}});
+        {{std::string(pick_text(lang, "📄 Spec Sheet PDF", "📄 Fiche technique PDF", "📄 بطاقة تقنية PDF")),
+          fmt::format("phone_pdf:{}", id)},
+         {std::string(pick_text(lang, "📑 Purchase Contract PDF", "📑 Contrat d'achat PDF", "📑 عقد الشراء PDF")),
+          fmt::format("phone_contract_pdf:{}", id)}});
+    rows.push_back({{std::string(pick_text(lang, "🖼️ Spec Sheet Image", "🖼️ Image fiche technique",
+                                           "🖼️ صورة البطاقة التقنية")),
+                     fmt::format("phone_image:{}", id)},
+                    {std::string(pick_text(lang, "🖼️ Purchase Contract Image", "🖼️ Image du contrat d'achat",
+                                           "🖼️ صورة عقد الشراء")),
+                     fmt::format("phone_contract_image:{}", id)}});
   }
-  rows.push_back({{std::string(pick_text(lang, "⬅️ Back to phones", "⬅️ Retour aux téléphones", "⬅️ الرجوع للهواتف")),
+  rows.push_back({{std::string(pick_text(lang, "⬅️ Back to phones", "⬅️ Retour aux téléphones",
+                                         "⬅️ الرجوع للهواتف")),
                    "phones:all:0"},
                   back_to_menu_button(lang)});
   return {std::move(text), build_report_keyboard(rows)};
@@ -221,7 +231,8 @@ PhoneCaptionFields phone_spec_caption_fields(db::Database& db, std::int64_t id) 
 
 PhoneCaptionFields phone_contract_caption_fields(db::Database& db, std::int64_t id) {
   return caption_fields(
-      db, "SELECT COALESCE(brand,''), COALESCE(model,''), COALESCE(seller_name,'') FROM phone_registrations WHERE id=?1",
+      db,
+      "SELECT COALESCE(brand,''), COALESCE(model,''), COALESCE(seller_name,'') FROM phone_registrations WHERE id=?1",
       id);
 }
 

@@ -42,8 +42,10 @@ std::string storage_gb(double storage) {
 // A signed 64-bit decimal with an optional leading sign and nothing else.
 std::optional<std::int64_t> parse_number(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
+  if (text.front() == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  }
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -110,9 +112,10 @@ ReportReply build_phone_list(db::Database& db, PhoneListFilter filter, std::uint
 
   std::string text = phones_list_header(lang, key);
   ReportButtonRows rows;
-  rows.push_back({{all_period_label(lang), "phones:all:0"},
-                  {std::string(pick_text(lang, "📦 In stock", "📦 En stock", "📦 في المخزون")), "phones:in_stock:0"},
-                  {std::string(pick_text(lang, "🏷️ Sold", "🏷️ Vendus", "🏷️ تم بيعها")), "phones:sold:0"}});
+  rows.push_back(
+      {{all_period_label(lang), "phones:all:0"},
+       {std::string(pick_text(lang, "📦 In stock", "📦 En stock", "📦 في المخزون")), "phones:in_stock:0"},
+       {std::string(pick_text(lang, "🏷️ Sold", "🏷️ Vendus", "🏷️ تم بيعها")), "phones:sold:0"}});
 
   auto statement = db::conn_prepare(
       c, fmt::format("SELECT pr.id, pr.brand, pr.model, COALESCE(pr.imei,''), COALESCE(pr.color,''), "
@@ -121,8 +124,8 @@ ReportReply build_phone_list(db::Database& db, PhoneListFilter filter, std::uint
                      "THEN CAST(ROUND(pr.purchase_price * 100) AS INTEGER) ELSE 0 END, COALESCE(pr.seller_name,''), "
                      "COALESCE(pr.condition, 'used') {}{} ORDER BY pr.created_at DESC LIMIT ?1 OFFSET ?2",
                      kJoin, condition));
-  if (statement && statement->bind({static_cast<std::int64_t>(kPageSize),
-                                    static_cast<std::int64_t>(window.page * kPageSize)})) {
+  if (statement &&
+      statement->bind({static_cast<std::int64_t>(kPageSize), static_cast<std::int64_t>(window.page * kPageSize)})) {
     while (true) {
       auto row = statement->step();
       if (!row || !*row) break;
@@ -151,13 +154,14 @@ ReportReply build_phone_list(db::Database& db, PhoneListFilter filter, std::uint
                           padded_registration_number(*id), escape_bot_html(*brand), escape_bot_html(*model),
                           escape_bot_html(*imei), escape_bot_html(details),
                           format_amount(static_cast<double>(*cents) / 100.0), currency, escape_bot_html(*seller));
-      rows.push_back({{fmt::format("📱 {} {} ({})", *brand, *model, short_imei(*imei)),
-                       fmt::format("phone_view:{}", *id)}});
+      rows.push_back(
+          {{fmt::format("📱 {} {} ({})", *brand, *model, short_imei(*imei)), fmt::format("phone_view:{}", *id)}});
     }
   }
   if (count == 0) {
-    text += pick_text(lang, "No registered phones match this filter.",
-                 "Aucun téléphone enregistré ne correspond à ce filtre.", "لا توجد هواتف مسجلة تطابق هذه التصفية.");
+    text +=
+        pick_text(lang, "No registered phones match this filter.",
+                  "Aucun téléphone enregistré ne correspond à ce filtre.", "لا توجد هواتف مسجلة تطابق هذه التصفية.");
     text += "\n";
   }
   rows.push_back(paging_row(window.page, window.pages, fmt::format("phones:{}:", key)));
@@ -183,25 +187,25 @@ ReportReply search_phones(db::Database& db, std::string_view query, bool downloa
     }
 
     if (!card_id) {
-    std::string compact;
-    for (char ch : trimmed) {
-      if (ch != '-' && ch != ' ') compact.push_back(ch);
-    }
-    const std::string compact_like = "%" + compact + "%";
-    const std::string query_like = "%" + trimmed + "%";
-    auto statement = db::conn_prepare(
-        c,
-        "SELECT id, brand, model, COALESCE(imei,''), COALESCE(imei2,''), COALESCE(serial_number,'') FROM "
-        "phone_registrations WHERE deleted_at IS NULL AND ( imei = ?1 OR imei2 = ?1 OR serial_number = ?2 OR "
-        "imei LIKE ?3 OR imei2 LIKE ?3 OR serial_number LIKE ?4 OR brand LIKE ?4 OR model LIKE ?4 OR "
-        "(brand || ' ' || model) LIKE ?4 ) ORDER BY id DESC LIMIT 10");
-    if (statement && statement->bind({compact, trimmed, compact_like, query_like})) {
-      while (true) {
-        auto row = statement->step();
-        if (!row || !*row) break;
-        if (auto hit = read_bot_phone_hit(**row)) hits.push_back(std::move(*hit));
+      std::string compact;
+      for (char ch : trimmed) {
+        if (ch != '-' && ch != ' ') compact.push_back(ch);
       }
-    }
+      const std::string compact_like = "%" + compact + "%";
+      const std::string query_like = "%" + trimmed + "%";
+      auto statement = db::conn_prepare(
+          c,
+          "SELECT id, brand, model, COALESCE(imei,''), COALESCE(imei2,''), COALESCE(serial_number,'') FROM "
+          "phone_registrations WHERE deleted_at IS NULL AND ( imei = ?1 OR imei2 = ?1 OR serial_number = ?2 OR "
+          "imei LIKE ?3 OR imei2 LIKE ?3 OR serial_number LIKE ?4 OR brand LIKE ?4 OR model LIKE ?4 OR "
+          "(brand || ' ' || model) LIKE ?4 ) ORDER BY id DESC LIMIT 10");
+      if (statement && statement->bind({compact, trimmed, compact_like, query_like})) {
+        while (true) {
+          auto row = statement->step();
+          if (!row || !*row) break;
+          if (auto hit = read_bot_phone_hit(**row)) hits.push_back(std::move(*hit));
+        }
+      }
     }
   }
   // The card takes the lock itself, so it opens only after the hold above ends.
@@ -215,19 +219,22 @@ ReportReply search_phones(db::Database& db, std::string_view query, bool downloa
     switch (lang) {
       case BotLanguage::French:
         text = fmt::format(
-            "⚠️ Aucun appareil enregistré ne correspond à « <b>{}</b> ».\nEssayez avec l'IMEI, le numéro de série ou "
+            "⚠️ Aucun appareil enregistré ne correspond à « <b>{}</b> ».\nEssayez avec l'IMEI, le numéro de série "
+            "ou "
             "la marque/modèle.",
             shown);
         break;
       case BotLanguage::Arabic:
         text = fmt::format(
-            "⚠️ لم يتم العثور على أي هاتف مسجل يطابق « <b>{}</b> ».\nيمكنك البحث برقم IMEI أو الرقم التسلسلي أو نوع "
+            "⚠️ لم يتم العثور على أي هاتف مسجل يطابق « <b>{}</b> ».\nيمكنك البحث برقم IMEI أو الرقم التسلسلي أو "
+            "نوع "
             "وموديل الهاتف.",
             shown);
         break;
       case BotLanguage::English:
         text = fmt::format(
-            "⚠️ No registered phones match «<b>{}</b>».\nTry searching by IMEI, serial number, or brand/model.", shown);
+            "⚠️ No registered phones match «<b>{}</b>».\nTry searching by IMEI, serial number, or brand/model.",
+            shown);
         break;
     }
     return {std::move(text), build_report_keyboard({{all_phones_button(lang), back_to_menu_button(lang)}})};

@@ -68,8 +68,8 @@ ReportReply build_repair_list(db::Database& db, RepairListKind kind, std::uint64
                      "service_orders WHERE {} ORDER BY CASE priority WHEN 'urgent' THEN 0 WHEN 'high' THEN 1 "
                      "ELSE 2 END, updated_at DESC LIMIT ?1 OFFSET ?2",
                      k.condition));
-  if (statement && statement->bind({static_cast<std::int64_t>(kPageSize),
-                                    static_cast<std::int64_t>(window.page * kPageSize)})) {
+  if (statement &&
+      statement->bind({static_cast<std::int64_t>(kPageSize), static_cast<std::int64_t>(window.page * kPageSize)})) {
     while (true) {
       auto row = statement->step();
       if (!row || !*row) break;
@@ -87,7 +87,7 @@ ReportReply build_repair_list(db::Database& db, RepairListKind kind, std::uint64
   }
   if (count == 0) {
     text += pick_text(lang, "No repair tickets match this filter.", "Aucune réparation ne correspond à ce filtre.",
-                 "لا توجد تصليحات مطابقة لهذه التصفية.");
+                      "لا توجد تصليحات مطابقة لهذه التصفية.");
   }
   ReportButtonRows rows;
   ReportButtonRow tabs;

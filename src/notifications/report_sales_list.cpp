@@ -53,8 +53,8 @@ ReportReply sales_list_page(db::Database& db, char filter, std::int32_t days, st
   if (!guard) return db_error_reply(lang, guard.error().message);
   db::Connection& c = **guard;
 
-  const auto total = db::query_row(c, fmt::format("SELECT COUNT(*) FROM sales WHERE {}", kFilter), {days, method},
-                                   db::read_int64);
+  const auto total =
+      db::query_row(c, fmt::format("SELECT COUNT(*) FROM sales WHERE {}", kFilter), {days, method}, db::read_int64);
   const std::int64_t count = total ? *total : 0;
   const auto window = page_window(count, kPageSize, page);
 
@@ -68,25 +68,26 @@ ReportReply sales_list_page(db::Database& db, char filter, std::int32_t days, st
                      kFilter));
   if (!statement) return db_error_reply(lang, statement.error().message);
   ReportButtonRow sale_buttons;
-  if (statement->bind({days, method, static_cast<std::int64_t>(kPageSize),
-                       static_cast<std::int64_t>(window.page * kPageSize)})) {
+  if (statement->bind(
+          {days, method, static_cast<std::int64_t>(kPageSize), static_cast<std::int64_t>(window.page * kPageSize)})) {
     while (true) {
       auto row = statement->step();
       if (!row || !*row) break;
       auto id = (*row)->get_int64(0);
-      auto timestamp = (*row)->get_text(1);
+      auto timestamp = (*row)->get_optional_text(1);
       auto cents = (*row)->get_int64(2);
       auto items = (*row)->get_int64(3);
       auto paid_by = (*row)->get_text(4);
       if (!id || !timestamp || !cents || !items || !paid_by) continue;
-      text += sale_row_line(lang, *id, list_time(*timestamp), format_amount(static_cast<double>(*cents) / 100.0),
-                            currency, *items, payment_filter_label(lang, *paid_by));
+      text += sale_row_line(lang, *id, list_time(timestamp->value_or("")),
+                            format_amount(static_cast<double>(*cents) / 100.0), currency, *items,
+                            payment_filter_label(lang, *paid_by));
       sale_buttons.push_back({fmt::format("🧾 #{}", *id), fmt::format("sale_items:{}", *id)});
     }
   }
   if (count == 0) {
     text += pick_text(lang, "No sales match these filters.", "Aucune vente ne correspond à ces filtres.",
-                 "لا توجد مبيعات مطابقة لهذه التصفية.");
+                      "لا توجد مبيعات مطابقة لهذه التصفية.");
   }
 
   ReportButtonRows rows;
@@ -108,7 +109,9 @@ ReportReply sales_list_page(db::Database& db, char filter, std::int32_t days, st
 }
 
 std::string sale_items_report(db::Database& db, std::int64_t sale_id, BotLanguage lang) {
-  if (sale_id < 1) return std::string(pick_text(lang, "⚠️ Sale not found.", "⚠️ Vente introuvable.", "⚠️ البيع غير موجود."));
+  if (sale_id < 1)
+    return std::string(
+        pick_text(lang, "⚠️ Sale not found.", "⚠️ Vente introuvable.", "⚠️ البيع غير موجود."));
   const auto currency = report_currency(db);
   auto guard = db.conn();
   if (!guard) return db_error_text(lang, guard.error().message);
@@ -118,24 +121,27 @@ std::string sale_items_report(db::Database& db, std::int64_t sale_id, BotLanguag
     std::string timestamp;
     std::int64_t cents = 0;
   };
-  const auto sale = db::query_row(
-      c,
-      "SELECT timestamp, CASE WHEN total_amount_cents != 0 OR total_amount=0 THEN total_amount_cents "
-      "ELSE CAST(ROUND(total_amount*100) AS INTEGER) END FROM sales WHERE id = ?1",
-      {sale_id}, [](const db::Row& row) -> Result<Sale> { return Sale{TRY(row.get_text(0)), TRY(row.get_int64(1))}; });
+  const auto sale =
+      db::query_row(c,
+                    "SELECT timestamp, CASE WHEN total_amount_cents != 0 OR total_amount=0 THEN total_amount_cents "
+                    "ELSE CAST(ROUND(total_amount*100) AS INTEGER) END FROM sales WHERE id = ?1",
+                    {sale_id}, [](const db::Row& row) -> Result<Sale> {
+                      return Sale{TRY(row.get_optional_text(0)).value_or(""), TRY(row.get_int64(1))};
+                    });
 
-  const auto lines = db::query_rows(
-      c,
-      "SELECT product_name, quantity, CASE WHEN subtotal_cents != 0 OR subtotal=0 THEN subtotal_cents "
-      "ELSE CAST(ROUND(subtotal*100) AS INTEGER) END FROM sale_items WHERE sale_id = ?1 ORDER BY id ASC",
-      {sale_id}, [](const db::Row& row) -> Result<SaleLine> {
-        return SaleLine{TRY(row.get_text(0)), TRY(row.get_double(1)), TRY(row.get_int64(2))};
-      });
+  const auto lines =
+      db::query_rows(c,
+                     "SELECT product_name, quantity, CASE WHEN subtotal_cents != 0 OR subtotal=0 THEN subtotal_cents "
+                     "ELSE CAST(ROUND(subtotal*100) AS INTEGER) END FROM sale_items WHERE sale_id = ?1 ORDER BY id ASC",
+                     {sale_id}, [](const db::Row& row) -> Result<SaleLine> {
+                       return SaleLine{TRY(row.get_text(0)), TRY(row.get_double(1)), TRY(row.get_int64(2))};
+                     });
   if (!lines) {
-    return fmt::format("{}{}",
-                       pick_text(lang, "⚠️ Unable to read sale items: ", "⚠️ Impossible de lire les articles de la vente : ",
-                            "⚠️ تعذّر قراءة عناصر البيع: "),
-                       lines.error().message);
+    return fmt::format(
+        "{}{}",
+        pick_text(lang, "⚠️ Unable to read sale items: ", "⚠️ Impossible de lire les articles de la vente : ",
+                  "⚠️ تعذّر قراءة عناصر البيع: "),
+        lines.error().message);
   }
   if (lines->empty()) {
     return fmt::format("🧾 <b>{}</b> · <code>#{}</code>\n{}\n{}", pick_text(lang, "Sale", "Vente", "البيع"), sale_id,
@@ -145,7 +151,8 @@ std::string sale_items_report(db::Database& db, std::int64_t sale_id, BotLanguag
 
   std::string text;
   if (sale) {
-    text = sale_items_header(lang, sale_id, sale->timestamp.size() >= 16 ? sale->timestamp.substr(0, 16) : sale->timestamp);
+    text = sale_items_header(lang, sale_id,
+                             sale->timestamp.size() >= 16 ? sale->timestamp.substr(0, 16) : sale->timestamp);
   } else {
     text = fmt::format("🧾 <b>{}</b> · <code>#{}</code>\n{}\n",
                        pick_text(lang, "Sale items", "Articles de la vente", "عناصر البيع"), sale_id, kReportSeparator);
@@ -176,9 +183,9 @@ std::string sale_items_report(db::Database& db, std::int64_t sale_id, BotLanguag
 json::Value sale_items_keyboard(std::int64_t sale_id, bool download_pdfs, BotLanguage lang) {
   ReportButtonRows rows;
   if (download_pdfs) {
-    rows.push_back({{std::string(pick_text(lang, "📄 Download receipt PDF", "📄 Télécharger le reçu PDF",
-                                      "📄 تنزيل الفاتورة PDF")),
-                     fmt::format("receipt_pdf:{}", sale_id)}});
+    rows.push_back(
+        {{std::string(pick_text(lang, "📄 Download receipt PDF", "📄 Télécharger le reçu PDF", "📄 تنزيل الفاتورة PDF")),
+          fmt::format("receipt_pdf:{}", sale_id)}});
   }
   rows.push_back({back_to_menu_button(lang)});
   return build_report_keyboard(rows);

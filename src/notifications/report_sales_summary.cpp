@@ -51,10 +51,11 @@ std::string today_report(db::Database& db, BotLanguage lang, std::chrono::system
   const auto date = local_date(now);
   const auto stats = sales::db_get_today_stats(db);
   if (!stats) {
-    return fmt::format("{}{}",
-                       pick_text(lang, "⚠️ Unable to read today's sales: ", "⚠️ Impossible de lire les ventes du jour : ",
-                            "⚠️ تعذّر قراءة مبيعات اليوم: "),
-                       stats.error().message);
+    return fmt::format(
+        "{}{}",
+        pick_text(lang, "⚠️ Unable to read today's sales: ", "⚠️ Impossible de lire les ventes du jour : ",
+                  "⚠️ تعذّر قراءة مبيعات اليوم: "),
+        stats.error().message);
   }
   return today_summary_text(lang, date, stats->total_sales, stats->total_items, format_amount(stats->total_revenue),
                             currency, average_text(stats->total_revenue, stats->total_sales));
@@ -64,10 +65,11 @@ std::string yesterday_report(db::Database& db, BotLanguage lang, std::chrono::sy
   const auto currency = report_currency(db);
   const auto window = read_window(db, "timestamp >= date('now','-1 day') AND timestamp <  date('now')");
   if (!window) {
-    return fmt::format("{}{}",
-                       pick_text(lang, "⚠️ Unable to read yesterday's sales: ",
-                            "⚠️ Impossible de lire les ventes d'hier : ", "⚠️ تعذّر قراءة مبيعات الأمس: "),
-                       window.error().message);
+    return fmt::format(
+        "{}{}",
+        pick_text(lang, "⚠️ Unable to read yesterday's sales: ", "⚠️ Impossible de lire les ventes d'hier : ",
+                  "⚠️ تعذّر قراءة مبيعات الأمس: "),
+        window.error().message);
   }
   const auto date = local_date(now - std::chrono::seconds(86400));
   const double revenue = static_cast<double>(window->cents) / 100.0;
@@ -89,7 +91,7 @@ std::string period_report(db::Database& db, std::int32_t days, BotLanguage lang)
   if (!window) {
     return fmt::format("{}{}",
                        pick_text(lang, "⚠️ Unable to read sales: ", "⚠️ Impossible de lire les ventes : ",
-                            "⚠️ تعذّر قراءة المبيعات: "),
+                                 "⚠️ تعذّر قراءة المبيعات: "),
                        window.error().message);
   }
   const auto profit = sales::db_get_realized_profit_stats(db, days);

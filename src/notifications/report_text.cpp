@@ -142,8 +142,7 @@ std::string period_summary_text(BotLanguage lang, std::string_view label, std::i
 std::string low_stock_line_text(BotLanguage lang, std::string_view marker, std::string_view name, std::int32_t left,
                                 std::int32_t minimum) {
   switch (lang) {
-    case BotLanguage::French:
-      return fmt::format("{} {} — <b>{}</b> restants (min {})\n", marker, name, left, minimum);
+    case BotLanguage::French: return fmt::format("{} {} — <b>{}</b> restants (min {})\n", marker, name, left, minimum);
     case BotLanguage::Arabic:
       return fmt::format("{} {} — <b>{}</b> متبقي (الحد الأدنى {})\n", marker, name, left, minimum);
     case BotLanguage::English: break;
@@ -151,19 +150,24 @@ std::string low_stock_line_text(BotLanguage lang, std::string_view marker, std::
   return fmt::format("{} {} — <b>{}</b> left (min {})\n", marker, name, left, minimum);
 }
 
-std::string all_time_label(BotLanguage lang) { return std::string(pick_text(lang, "All time", "Depuis le début", "كل المدة")); }
+std::string all_time_label(BotLanguage lang) {
+  return std::string(pick_text(lang, "All time", "Depuis le début", "كل المدة"));
+}
 
 std::string all_period_label(BotLanguage lang) { return std::string(pick_text(lang, "All", "Tout", "الكل")); }
 
 ReportButton pdf_button(std::string data) { return {"📄 PDF", std::move(data)}; }
 
 ReportButton back_to_menu_button(BotLanguage lang) {
-  return {std::string(pick_text(lang, "⬅️ Back to menu", "⬅️ Retour au menu", "⬅️ الرجوع للقائمة")), "menu"};
+  return {std::string(
+              pick_text(lang, "⬅️ Back to menu", "⬅️ Retour au menu", "⬅️ الرجوع للقائمة")),
+          "menu"};
 }
 
 std::string db_error_text(BotLanguage lang, std::string_view error) {
   return fmt::format("{}{}",
-                     pick_text(lang, "⚠️ DB error: ", "⚠️ Erreur de base de données : ", "⚠️ خطأ في قاعدة البيانات: "),
+                     pick_text(lang, "⚠️ DB error: ", "⚠️ Erreur de base de données : ",
+                               "⚠️ خطأ في قاعدة البيانات: "),
                      error);
 }
 

@@ -49,10 +49,11 @@ std::string top_products_text(db::Database& db, std::int32_t days, BotLanguage l
     });
   }();
   if (!rows) {
-    return fmt::format("{}{}",
-                       pick_text(lang, "⚠️ Unable to read top products: ",
-                            "⚠️ Impossible de lire les meilleurs produits : ", "⚠️ تعذّر قراءة أفضل المنتجات: "),
-                       rows.error().message);
+    return fmt::format(
+        "{}{}",
+        pick_text(lang, "⚠️ Unable to read top products: ", "⚠️ Impossible de lire les meilleurs produits : ",
+                  "⚠️ تعذّر قراءة أفضل المنتجات: "),
+        rows.error().message);
   }
   std::string text;
   switch (lang) {
@@ -63,7 +64,8 @@ std::string top_products_text(db::Database& db, std::int32_t days, BotLanguage l
   text += kReportSeparator;
   text += "\n";
   if (rows->empty()) {
-    text += pick_text(lang, "No sales in this period.", "Aucune vente sur cette période.", "لا توجد مبيعات في هذه الفترة.");
+    text +=
+        pick_text(lang, "No sales in this period.", "Aucune vente sur cette période.", "لا توجد مبيعات في هذه الفترة.");
     return text;
   }
   static constexpr std::string_view kMedals[] = {"🥇", "🥈", "🥉"};
@@ -88,9 +90,9 @@ ReportReply top_products_page(db::Database& db, std::int32_t days, std::uint64_t
   const auto window = page_window(count, 10, page);
 
   const std::string period = days != 0 ? n_days_label(lang, days) : all_time_label(lang);
-  std::string text = fmt::format(
-      "🏆 <b>{} · {}</b>\n{}\n",
-      pick_text(lang, "Top products", "Produits les plus vendus", "المنتجات الأكثر مبيعاً"), period, kReportSeparator);
+  std::string text = fmt::format("🏆 <b>{} · {}</b>\n{}\n",
+                                 pick_text(lang, "Top products", "Produits les plus vendus", "المنتجات الأكثر مبيعاً"),
+                                 period, kReportSeparator);
 
   auto statement = db::conn_prepare(c, kRankSql);
   if (!statement) return db_error_reply(lang, statement.error().message);
@@ -110,7 +112,7 @@ ReportReply top_products_page(db::Database& db, std::int32_t days, std::uint64_t
   }
   if (count == 0) {
     text += pick_text(lang, "No products match this period.", "Aucun produit vendu sur cette période.",
-                 "لا توجد منتجات مبيعة خلال هذه المدة.");
+                      "لا توجد منتجات مبيعة خلال هذه المدة.");
   }
 
   const ReportButtonRows rows = {
