@@ -140,8 +140,9 @@ TEST_F(BotDocuments, ReceiptsAndFailuresOfBuildersAndSends) {
 }
 
 TEST_F(BotDocuments, PicturesArriveOnePerPageAndStopAtTheFirstFailedSend) {
-  exec("INSERT INTO phone_registrations (id, brand, model, imei, seller_name) VALUES (8, 'Acme', 'One', "
-       "'111', 'Nadia')");
+  exec("INSERT INTO phone_registrations (id, purchase_date, seller_name, seller_phone, seller_cin, brand, model, imei, "
+       "connection_type, source_device_id) VALUES (8, '2024-05-01', 'Nadia', '0555', 'AB12', 'Acme', 'One', '111', "
+       "'usb', 'dev')");
   tap(500, "phone_contract_image:8");
   auto answers = sent();
   ASSERT_EQ(answers.size(), 3u);

@@ -148,10 +148,11 @@ TEST_F(TextMessages, AnyOtherWordShowsTheMenuAndBlanksGetNothing) {
 
 TEST_F(TextMessages, TopReadsItsDaysStrictlyAndBoundsThem) {
   add_channel({});
-  exec("INSERT INTO sales (id, timestamp, total_amount, total_amount_cents, items_count, payment_method, "
-       "payment_status) VALUES (1, datetime('now', '-200 days'), 10, 1000, 1, 'cash', 'paid')");
-  exec("INSERT INTO sale_items (sale_id, product_name, quantity, subtotal, subtotal_cents) "
-       "VALUES (1, 'Old cable', 1, 10, 1000)");
+  exec("INSERT INTO sales (id, device_id, timestamp, total_amount, total_amount_cents, items_count, payment_method, "
+       "payment_status) VALUES (1, 'd', datetime('now', '-200 days'), 10, 1000, 1, 'cash', 'paid')");
+  exec("INSERT INTO products (id, barcode, name, price) VALUES (1, 'b', 'Old cable', 0)");
+  exec("INSERT INTO sale_items (sale_id, product_id, barcode, product_name, quantity, unit_price, subtotal, "
+       "subtotal_cents) VALUES (1, 1, 'b', 'Old cable', 1, 0, 10, 1000)");
   const auto text_for = [&](const std::string& command) {
     api_.clear_requests();
     say(500, command);
