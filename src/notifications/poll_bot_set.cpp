@@ -70,6 +70,10 @@ Result<BotSet> collect_active_bots(db::Database& db, const SealingKey& key) {
 void cleanup_stale_pending(db::Database& db) {
   const auto removed = delete_stale_pending_channels(db);
   if (!removed) {
+    // A lock that cannot be taken is the lock's own log line; the clean-up
+    // runs again 900 passes later.
+    const auto& message = removed.error().message;
+    if (message.starts_with("Database is busy") || message == "Database mutex poisoned") return;
     logger()->warn("notifications: cleanup_stale_pending failed: {}", removed.error().message);
     return;
   }
