@@ -249,6 +249,7 @@ void run() {
   };
   setup.diagnostics_enabled = commands::LockDiagnostics::instance()->enabled();
   setup.db = &database;
+  setup.data_dir = folder;
   std::vector<std::jthread> tasks = run_setup_step(setup);
 
   const int signal = wait_for_stop_signal();

@@ -2,6 +2,7 @@
 
 #include "app/startup_log.hpp"
 #include "base/log.hpp"
+#include "notifications/notification_service.hpp"
 #include "staff/staff_tasks.hpp"
 
 namespace pos::app {
@@ -48,7 +49,11 @@ std::vector<std::jthread> run_setup_step(const SetupInputs& inputs) {
   not_built("MCP bridge");
   not_built("WebSocket server (port 45457)");
   not_built("LAN discovery (UDP 45456)");
-  not_built("notification database initialiser");
+  if (inputs.db != nullptr) {
+    tasks.push_back(notifications::start_notification_service(*inputs.db, inputs.data_dir, inputs.emit));
+  } else {
+    not_built("notification database initialiser");
+  }
   not_built("backup scheduler");
   if (inputs.diagnostics_enabled) not_built("lock watchdog");
   if (inputs.db) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -27,13 +28,16 @@ struct SetupInputs {
   std::function<void(std::string_view name, std::string_view payload_json)> emit;
   PortCleanupTiming port_timing;
   bool diagnostics_enabled = false;
-  // The shop database of the staff tasks; without it they are not started.
+  // The shop database of the staff tasks and the notification service;
+  // without it neither is started.
   db::Database* db = nullptr;
   // The tasks' clock; empty means the system clock.
   std::function<std::chrono::system_clock::time_point()> clock;
   // Notification events to the owner's channels; empty refuses them, as
   // before the notification service has started.
   std::function<void(std::string_view type, const json::Value& event)> dispatch_notification;
+  // The shop's data folder, for the notification service's keys.
+  std::filesystem::path data_dir;
 };
 
 // The ports freed before the servers start, in order (45459 in server mode).

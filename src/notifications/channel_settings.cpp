@@ -30,15 +30,6 @@ Result<void> set_max_devices_per_bot(const db::Database& db, std::uint32_t max) 
   return db::write_setting(db, kMaxDevicesSetting, std::to_string(max));
 }
 
-BotLanguage parse_bot_language(const std::optional<std::string>& code) {
-  if (!code) return BotLanguage::English;
-  std::string c(db::trim_unicode(*code));
-  std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return ch < 0x80 ? std::tolower(ch) : ch; });
-  if (c == "fr") return BotLanguage::French;
-  if (c == "ar") return BotLanguage::Arabic;
-  return BotLanguage::English;
-}
-
 std::string percent_encode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

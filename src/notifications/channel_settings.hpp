@@ -10,6 +10,7 @@
 
 #include "base/result.hpp"
 #include "db/database.hpp"
+#include "notifications/bot_labels.hpp"
 
 namespace pos::notifications {
 
@@ -23,9 +24,7 @@ Result<std::uint32_t> get_max_devices_per_bot(const db::Database& db);
 Result<void> set_max_devices_per_bot(const db::Database& db, std::uint32_t max);
 std::uint32_t parse_max_devices(std::string_view text);
 
-enum class BotLanguage { English = 0, French = 1, Arabic = 2 };
-// Trimmed, ASCII lower-cased: "fr", "ar"; anything else English.
-BotLanguage parse_bot_language(const std::optional<std::string>& code);
+// BotLanguage and parse_bot_language: notifications/bot_labels.hpp.
 
 // Letters, digits, "-" and "_" kept; every other byte as %XX (upper case).
 std::string percent_encode(std::string_view text);
