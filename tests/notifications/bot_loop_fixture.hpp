@@ -44,7 +44,7 @@ class BotLoopTest : public CommandsTest {
     return context;
   }
 
-  struct ChannelSpec {
+  struct ChannelSeed {
     std::string label = "Owner phone";
     std::string_view bot = kShopBot;
     std::string_view token = kShopToken;
@@ -55,8 +55,8 @@ class BotLoopTest : public CommandsTest {
     std::optional<std::string> language{};
   };
 
-  std::int64_t add_channel(const ChannelSpec& spec) {
-    auto created = notifications::create_channel(*db_, key_, spec.label, std::string(spec.bot), spec.token);
+  std::int64_t add_channel(const ChannelSeed& seed) {
+    auto created = notifications::create_channel(*db_, key_, seed.label, std::string(seed.bot), seed.token);
     EXPECT_TRUE(created) << (created ? "" : created.error().message);
     const auto id = created->id;
     auto guard = db_->conn();
@@ -65,7 +65,7 @@ class BotLoopTest : public CommandsTest {
         **guard,
         "UPDATE notification_channels SET status = ?1, chat_id = ?2, role = ?3, permissions = ?4, language = ?5, "
         "verification_pin = CASE WHEN ?1 = 'pending_verification' THEN verification_pin ELSE NULL END WHERE id = ?6",
-        {spec.status, spec.chat, spec.role, spec.permissions, spec.language, id});
+        {seed.status, seed.chat, seed.role, seed.permissions, seed.language, id});
     EXPECT_TRUE(updated);
     return id;
   }
