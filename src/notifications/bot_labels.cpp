@@ -126,25 +126,32 @@ std::string receipt_title(DocumentLanguage lang, std::int64_t id) {
   return fmt::format("Receipt #{}", id);
 }
 
-std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date, std::int64_t sales, std::int64_t items,
-                                   std::string_view revenue, std::string_view currency, std::string_view average) {
+std::string day_summary_text(DocumentLanguage lang, std::string_view title, std::string_view date, std::int64_t sales,
+                             std::int64_t items, std::string_view revenue, std::string_view currency,
+                             std::string_view average) {
   switch (lang) {
     case DocumentLanguage::French:
       return fmt::format(
-          "🗓 <b>Hier · {0}</b>\n{6}\n🧾 Ventes : <b>{1}</b>\n📦 Articles : <b>{2}</b>\n"
+          "{7} · {0}</b>\n{6}\n🧾 Ventes : <b>{1}</b>\n📦 Articles : <b>{2}</b>\n"
           "💰 Chiffre d'affaires : <b>{3} {4}</b>\n⚖️ Panier moyen : <b>{5} {4}</b>",
-          date, sales, items, revenue, currency, average, kReportSeparator);
+          date, sales, items, revenue, currency, average, kReportSeparator, title);
     case DocumentLanguage::Arabic:
       return fmt::format(
-          "🗓 <b>الأمس · {0}</b>\n{6}\n🧾 المبيعات: <b>{1}</b>\n📦 القطع: <b>{2}</b>\n"
+          "{7} · {0}</b>\n{6}\n🧾 المبيعات: <b>{1}</b>\n📦 القطع: <b>{2}</b>\n"
           "💰 رقم الأعمال: <b>{3} {4}</b>\n⚖️ متوسط الفاتورة: <b>{5} {4}</b>",
-          date, sales, items, revenue, currency, average, kReportSeparator);
+          date, sales, items, revenue, currency, average, kReportSeparator, title);
     case DocumentLanguage::English: break;
   }
   return fmt::format(
-      "🗓 <b>Yesterday · {0}</b>\n{6}\n🧾 Sales: <b>{1}</b>\n📦 Items: <b>{2}</b>\n"
+      "{7} · {0}</b>\n{6}\n🧾 Sales: <b>{1}</b>\n📦 Items: <b>{2}</b>\n"
       "💰 Revenue: <b>{3} {4}</b>\n⚖️ Avg ticket: <b>{5} {4}</b>",
-      date, sales, items, revenue, currency, average, kReportSeparator);
+      date, sales, items, revenue, currency, average, kReportSeparator, title);
+}
+
+std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date, std::int64_t sales, std::int64_t items,
+                                   std::string_view revenue, std::string_view currency, std::string_view average) {
+  return day_summary_text(lang, pick_text(lang, "🗓 <b>Yesterday", "🗓 <b>Hier", "🗓 <b>الأمس"), date, sales, items,
+                          revenue, currency, average);
 }
 
 std::string inventory_snapshot_text(DocumentLanguage lang, std::int64_t products, std::int64_t units, std::int64_t low,

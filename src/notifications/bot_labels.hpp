@@ -55,6 +55,11 @@ std::string sale_row_line(DocumentLanguage lang, std::int64_t id, std::string_vi
 std::string sale_items_header(DocumentLanguage lang, std::int64_t id, std::string_view time);
 std::string total_line(DocumentLanguage lang, std::string_view amount, std::string_view currency);
 std::string receipt_title(DocumentLanguage lang, std::int64_t id);
+// One day's sales summary. `title` is the day's icon and name with the bold
+// span opened ("📊 <b>Today"); the date closes it.
+std::string day_summary_text(DocumentLanguage lang, std::string_view title, std::string_view date, std::int64_t sales,
+                             std::int64_t items, std::string_view revenue, std::string_view currency,
+                             std::string_view average);
 std::string yesterday_summary_text(DocumentLanguage lang, std::string_view date, std::int64_t sales, std::int64_t items,
                                    std::string_view revenue, std::string_view currency, std::string_view average);
 std::string inventory_snapshot_text(DocumentLanguage lang, std::int64_t products, std::int64_t units, std::int64_t low,

@@ -17,7 +17,7 @@ ReportReply build_phone_detail(db::Database& db, std::int64_t id, bool download_
 struct PhoneCaptionFields {
   std::string brand;
   std::string model;
-  std::string third;  // IMEI for the spec sheet, seller name for the contract
+  std::string third;  // IMEI for the phone's technical sheet, seller name for the contract
   friend bool operator==(const PhoneCaptionFields&, const PhoneCaptionFields&) = default;
 };
 // "Device", "", "" when the phone cannot be read.

@@ -96,23 +96,8 @@ std::string last_n_days_label(BotLanguage lang, std::int32_t n) {
 
 std::string today_summary_text(BotLanguage lang, std::string_view date, std::int64_t sales, std::int64_t items,
                                std::string_view revenue, std::string_view currency, std::string_view average) {
-  switch (lang) {
-    case BotLanguage::French:
-      return fmt::format(
-          "📊 <b>Aujourd'hui · {0}</b>\n{6}\n🧾 Ventes : <b>{1}</b>\n📦 Articles : <b>{2}</b>\n"
-          "💰 Chiffre d'affaires : <b>{3} {4}</b>\n⚖️ Panier moyen : <b>{5} {4}</b>",
-          date, sales, items, revenue, currency, average, kReportSeparator);
-    case BotLanguage::Arabic:
-      return fmt::format(
-          "📊 <b>اليوم · {0}</b>\n{6}\n🧾 المبيعات: <b>{1}</b>\n📦 القطع: <b>{2}</b>\n"
-          "💰 رقم الأعمال: <b>{3} {4}</b>\n⚖️ متوسط الفاتورة: <b>{5} {4}</b>",
-          date, sales, items, revenue, currency, average, kReportSeparator);
-    case BotLanguage::English: break;
-  }
-  return fmt::format(
-      "📊 <b>Today · {0}</b>\n{6}\n🧾 Sales: <b>{1}</b>\n📦 Items: <b>{2}</b>\n"
-      "💰 Revenue: <b>{3} {4}</b>\n⚖️ Avg ticket: <b>{5} {4}</b>",
-      date, sales, items, revenue, currency, average, kReportSeparator);
+  return day_summary_text(lang, pick_text(lang, "📊 <b>Today", "📊 <b>Aujourd'hui", "📊 <b>اليوم"), date, sales, items,
+                          revenue, currency, average);
 }
 
 std::string period_summary_text(BotLanguage lang, std::string_view label, std::int64_t sales, std::int64_t items,
