@@ -14,19 +14,13 @@
 
 #include "accounts/audit_log_store.hpp"
 #include "commands/command_context.hpp"
+#include "db/value_helpers.hpp"
 
 extern char** environ;
 
 namespace pos::app {
 
 namespace {
-
-std::string ascii_lower(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -39,10 +33,10 @@ std::string new_schedule_shift_public_id() {
 
 std::optional<std::string> extract_parcel_status(const json::Value& answer) {
   for (const char* key : {"status", "state"}) {
-    if (const json::Value* v = answer.get(key); v && v->is_string()) return ascii_lower(v->as_string());
+    if (const json::Value* v = answer.get(key); v && v->is_string()) return db::ascii_lower(v->as_string());
   }
   if (const json::Value* parcel = answer.get("parcel")) {
-    if (const json::Value* v = parcel->get("status"); v && v->is_string()) return ascii_lower(v->as_string());
+    if (const json::Value* v = parcel->get("status"); v && v->is_string()) return db::ascii_lower(v->as_string());
   }
   return std::nullopt;
 }

@@ -27,6 +27,9 @@ bool is_unicode_white_space(char32_t c);
 // `text` with white space removed at both ends.
 std::string_view trim_unicode(std::string_view text);
 
+// `text` with the ASCII capitals A to Z lowered; every other byte unchanged.
+std::string ascii_lower(std::string_view text);
+
 // The text itself, untrimmed, when it holds a character that is not white
 // space; none when absent, empty or only white space.
 std::optional<std::string> non_blank_text(const std::optional<std::string>& text);

@@ -42,14 +42,6 @@ Result<GroupMatch> read_group_match(const db::Row& row) {
   return GroupMatch{TRY(row.get_text(0)), TRY(row.get_int64(1)), TRY(row.get_int64(2))};
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string trimmed(std::string_view text) { return std::string(db::trim_unicode(text)); }
 
 Result<bool> exists(db::Connection& connection, std::string_view sql, std::initializer_list<db::Param> params) {
@@ -119,7 +111,7 @@ Result<EducationImportPreviewRow> check_row(db::Connection& connection, const Ed
   if (!name.empty()) {
     // Recorded whatever the row's status, so a copy of a faulty row is still
     // a duplicate.
-    const std::string key = ascii_lower(name) + "|" + ascii_lower(phone);
+    const std::string key = db::ascii_lower(name) + "|" + db::ascii_lower(phone);
     if (!planned.student_keys.insert(key).second) {
       check.error("Duplicate student row in this import file (same name and phone)");
     }

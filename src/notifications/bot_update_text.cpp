@@ -30,13 +30,6 @@ auto store_logger() { return log::target("app_lib::notifications::store"); }
 
 constexpr std::string_view kHtml = "HTML";
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
-
 // The length in bytes of the white-space character at the start of `text`,
 // 0 when it starts with anything else.
 std::size_t leading_space_length(std::string_view text) {
@@ -63,7 +56,7 @@ Command parse_command(std::string_view trimmed) {
     }
   }
   if (const auto at = word.find('@'); at != std::string_view::npos) word = word.substr(0, at);
-  return {ascii_lower(word), std::string(arguments)};
+  return {db::ascii_lower(word), std::string(arguments)};
 }
 
 // /top's day count: 7 unless a strict signed number, then bounded to 1..365.
@@ -133,7 +126,7 @@ class PairedChat {
   }
 
   void language_command(std::string_view arguments) {
-    const std::string code = ascii_lower(arguments);
+    const std::string code = db::ascii_lower(arguments);
     if (code.empty()) {
       (void)ctx_.client.send_message(bot_.token, chat_id_, text_in(kLanguagePromptText, language_), kHtml,
                                      build_inline_keyboard(language_picker_keyboard(language_)), true);

@@ -70,15 +70,8 @@ Result<Phone> read_phone(const db::Row& row) {
   return p;
 }
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string condition_word(BotLanguage lang, const std::string& stored) {
-  const auto key = ascii_lower(stored);
+  const auto key = db::ascii_lower(stored);
   if (key == "new") return std::string(pick_text(lang, "New", "Neuf", "جديد"));
   if (key == "like_new" || key == "excellent")
     return std::string(pick_text(lang, "Like New", "Comme neuf", "كالجديد ممتاز"));
@@ -126,7 +119,7 @@ ReportReply build_phone_detail(db::Database& db, std::int64_t id, bool download_
     return std::string(locked ? pick_text(lang, "🔒 Locked", "🔒 Verrouillé", "🔒 مقفل")
                               : pick_text(lang, "✅ Clean", "✅ Déverrouillé", "✅ سليم ومفتوح"));
   };
-  const bool flagged = ascii_lower(phone->device_status).find("flag") != std::string::npos;
+  const bool flagged = db::ascii_lower(phone->device_status).find("flag") != std::string::npos;
 
   std::string carrier;
   if (phone->carrier) {

@@ -9,12 +9,6 @@
 namespace pos::notifications {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 TelegramError transport_error(HttpFailure failure) {
   TelegramError error;
   switch (failure) {
@@ -46,7 +40,7 @@ TgResult<void> judge(const std::expected<HttpReply, HttpFailure>& reply, std::st
   if (!envelope) return std::unexpected(invalid_response());
   if (envelope->ok) return {};
   if (not_modified_is_success && envelope->description &&
-      ascii_lower(*envelope->description).find("not modified") != std::string::npos)
+      db::ascii_lower(*envelope->description).find("not modified") != std::string::npos)
     return {};
   TelegramError error = refusal(*envelope, method);
   if (keep_status) error.http_status = reply->status;
@@ -76,7 +70,7 @@ bool is_permanent_failure(const TelegramError& error) {
   }
   if (error.http_status && listed(*error.http_status)) return true;
   if (!error.description) return false;
-  const std::string lower = ascii_lower(*error.description);
+  const std::string lower = db::ascii_lower(*error.description);
   static constexpr std::array<std::string_view, 7> kPermanent = {
       "blocked", "chat not found", "user is deactivated", "bot was kicked", "bot can't initiate", "invalid token",
       "unauthorized"};

@@ -12,6 +12,7 @@
 #include "staff/time_shift_clock.hpp"
 #include "staff/time_shift_command_groups.hpp"
 #include "staff/time_shift_store.hpp"
+#include "db/value_helpers.hpp"
 
 namespace pos::staff {
 namespace {
@@ -22,12 +23,6 @@ using commands::SessionUser;
 // Only these two words decide, in any letter case. No character outside ASCII
 // lower-cases into one of their letters, so ASCII lower-casing decides exactly
 // as full Unicode lower-casing would.
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 Result<json::Value> update_shift_breaks(CommandContext& ctx) {
   const auto shift_id = TRY(ctx.arg<std::int64_t>("shiftId"));
   const auto breaks_json = TRY(ctx.arg<std::string>("breaksJson"));
@@ -85,7 +80,7 @@ Result<json::Value> resolve_pending_break_proposal(CommandContext& ctx) {
   const auto proposal_id = TRY(ctx.arg<std::int64_t>("proposalId"));
   const auto decision = TRY(ctx.arg<std::string>("decision"));
   const SessionUser me = TRY(ctx.require_permission(kManageKey));
-  const std::string d = ascii_lower(decision);
+  const std::string d = db::ascii_lower(decision);
   const Instant now = ctx.now();
   if (d == "approved") {
     const std::int64_t shift_id = TRY(approve_break_proposal(ctx.db(), proposal_id, me.name, now));

@@ -10,52 +10,12 @@
 #include "db/value_helpers.hpp"
 #include "phone/tools/imei_text.hpp"
 #include "phone/tools/tool_location.hpp"
+#include "phone/tools/tool_maps.hpp"
 
 namespace pos::phone {
 namespace {
 
 std::string_view trim(std::string_view text) { return db::trim_unicode(text); }
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (auto& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-// A signed decimal with an optional sign and digits only, within T.
-template <class T>
-std::optional<T> read_signed(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  bool negative = false;
-  if (text.front() == '+' || text.front() == '-') {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  // Read as unsigned magnitude, then apply the sign within T's range.
-  unsigned long long magnitude = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  using Limits = std::numeric_limits<T>;
-  if (negative) {
-    if (magnitude > static_cast<unsigned long long>(Limits::max()) + 1ull) return std::nullopt;
-    return magnitude == static_cast<unsigned long long>(Limits::max()) + 1ull ? Limits::min()
-                                                                               : static_cast<T>(-static_cast<T>(magnitude));
-  }
-  if (magnitude > static_cast<unsigned long long>(Limits::max())) return std::nullopt;
-  return static_cast<T>(magnitude);
-}
-
-// A decimal floating-point number making up the whole text.
-std::optional<double> read_real(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::vector<std::string_view> split_white(std::string_view text) {
   std::vector<std::string_view> words;
@@ -79,7 +39,7 @@ std::vector<std::string_view> split_white(std::string_view text) {
 }
 
 std::string normalise_label(std::string_view label) {
-  auto lower = ascii_lower(label);
+  auto lower = db::ascii_lower(label);
   std::replace(lower.begin(), lower.end(), ' ', '_');
   return lower;
 }
@@ -130,7 +90,7 @@ bool has_cellular_modem(const PropertyMap& properties) {
 std::optional<std::pair<std::string, std::vector<std::string>>> find_imei_property(const PropertyMap& properties) {
   std::optional<std::pair<std::string, std::vector<std::string>>> best;
   for (const auto& [name, value] : properties) {  // std::map iterates in byte order
-    if (ascii_lower(name).find("imei") == std::string::npos) continue;
+    if (db::ascii_lower(name).find("imei") == std::string::npos) continue;
     auto imeis = extract_imeis_from_text(value);
     if (imeis.empty()) continue;
     if (!best || imeis.size() > best->second.size()) best.emplace(name, std::move(imeis));
@@ -141,7 +101,7 @@ std::optional<std::pair<std::string, std::vector<std::string>>> find_imei_proper
 std::vector<std::string> extract_imeis_from_labelled_lines(std::string_view text) {
   std::vector<std::string> found;
   for (auto line : tool_lines(text)) {
-    const auto lower = ascii_lower(line);
+    const auto lower = db::ascii_lower(line);
     if (lower.find("device id") == std::string::npos && lower.find("imei") == std::string::npos) continue;
     for (auto& imei : extract_imeis_from_text(line))
       if (std::find(found.begin(), found.end(), imei) == found.end()) found.push_back(std::move(imei));
@@ -280,7 +240,7 @@ double parse_size_gib(std::string_view field) {
     strip('G');
     scale = 1.0;
   }
-  const auto value = read_real(field);
+  const auto value = read_decimal(field);
   return value ? *value * scale : 0.0;
 }
 
@@ -298,7 +258,7 @@ std::int32_t dumpsys_int_field(std::string_view text, std::string_view label) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     if (normalise_label(trim(line.substr(0, colon))) != wanted) continue;
-    return read_signed<std::int32_t>(trim(line.substr(colon + 1))).value_or(-1);
+    return read_signed_decimal<std::int32_t>(trim(line.substr(colon + 1))).value_or(-1);
   }
   return -1;
 }
@@ -311,7 +271,7 @@ AndroidBatteryReadings parse_android_battery_readings(std::string_view power_sup
     line = trim(line);
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const auto value = read_signed<std::int64_t>(trim(line.substr(eq + 1)));
+    const auto value = read_signed_decimal<std::int64_t>(trim(line.substr(eq + 1)));
     if (!value) continue;
     attributes.emplace(std::string(trim(line.substr(0, eq))), *value);  // the first value stays
   }
@@ -345,7 +305,7 @@ AndroidBatteryReadings parse_android_battery_readings(std::string_view power_sup
       const auto keep = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
       while (!word.empty() && !keep(word.front())) word.remove_prefix(1);
       while (!word.empty() && !keep(word.back())) word.remove_suffix(1);
-      if (auto x = read_real(word); x && *x >= 100 && *x <= 20000) {
+      if (auto x = read_decimal(word); x && *x >= 100 && *x <= 20000) {
         r.design_capacity_mah = round_to_i32(*x);
         break;
       }

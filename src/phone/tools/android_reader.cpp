@@ -56,15 +56,7 @@ std::string display_model_of(const std::string& brand, const std::string& model,
   return display;
 }
 
-std::int32_t read_sdk(std::string_view text) {
-  text = trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  if (text.empty() || text.front() == '+') return 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return 0;
-  return value;
-}
+std::int32_t read_sdk(std::string_view text) { return read_signed_decimal<std::int32_t>(trim(text)).value_or(0); }
 
 // One pass of binder calls; the candidates and their source, or none.
 struct BinderLoop {

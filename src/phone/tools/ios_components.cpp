@@ -9,12 +9,6 @@
 namespace pos::phone {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 TextMap ioreg(const std::optional<std::string>& udid, std::string_view entry, bool network) {
   auto command = idevice_tool_command("idevicediagnostics");
   if (network) command.args.push_back("-n");
@@ -142,7 +136,7 @@ CableIdentity lightning_cable_verdict(const TextMap& entry) {
     cable.verdict = "no_cable_detected";
   } else if (cable.manufacturer.empty()) {
     cable.verdict = "unknown";
-  } else if (ascii_lower(cable.manufacturer).find("apple") != std::string::npos) {
+  } else if (db::ascii_lower(cable.manufacturer).find("apple") != std::string::npos) {
     cable.verdict = !cable.model.empty() && !cable.serial.empty() ? "yes" : "unknown";
   } else {
     cable.verdict = "no";

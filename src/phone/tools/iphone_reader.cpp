@@ -25,16 +25,6 @@ std::string lockdown_value(const TextMap& lockdown, const char* name) { return m
 
 double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
-std::optional<double> read_real(std::string_view text) {
-  text = db::trim_unicode(text);
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const std::string copy(text);
-  const double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size()) return std::nullopt;
-  return value;
-}
-
 const char* tri_text(TriState value) {
   switch (value) {
     case TriState::True: return "yes";
@@ -73,13 +63,13 @@ void compute_iphone_storage(const TextMap& disk_usage, PhoneDeviceInfo& info) {
   constexpr double kGib = 1073741824.0;
   bool have_total = false;
   if (auto total = map_value(disk_usage, "TotalDiskCapacity"))
-    if (auto bytes = read_real(*total)) {
+    if (auto bytes = read_decimal(db::trim_unicode(*total))) {
       info.storage_total_gb = one_decimal(*bytes / kGib);
       have_total = true;
     }
   // Without a total there is nothing to subtract the free space from.
   if (auto available = map_value(disk_usage, "TotalDataAvailable"); available && have_total)
-    if (auto bytes = read_real(*available)) info.storage_used_gb = one_decimal(info.storage_total_gb - *bytes / kGib);
+    if (auto bytes = read_decimal(db::trim_unicode(*available))) info.storage_used_gb = one_decimal(info.storage_total_gb - *bytes / kGib);
 }
 
 void compute_iphone_battery(const TextMap& battery_domain, const TextMap& power_entry, const TextMap& gestalt,

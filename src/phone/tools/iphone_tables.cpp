@@ -217,12 +217,6 @@ bool equal_ascii_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 std::optional<std::string_view> region_countries(std::string_view code) {
   if (code.empty()) return std::nullopt;
   for (const auto& row : kRegions)
@@ -295,7 +289,7 @@ TriState iphone_cellular_capability(const TextMap& lockdown, const TextMap& gest
     for (const char* key : {"TelephonyCapability", "CellularTelephonyCapability", "contains-cellular-radio"}) {
       auto it = map->find(key);
       if (it == map->end()) continue;
-      const auto value = ascii_lower(db::trim_unicode(it->second));
+      const auto value = db::ascii_lower(db::trim_unicode(it->second));
       if (value == "1" || value == "yes" || value == "true") return TriState::True;
       if (value == "0" || value == "no" || value == "false") negative = true;
     }

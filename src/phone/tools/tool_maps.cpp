@@ -10,31 +10,6 @@
 namespace pos::phone {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (auto& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-std::optional<double> read_real(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<std::int32_t> read_i32(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  std::int32_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 template <class T, class Read, class Keep>
 std::optional<T> first_from_maps(std::initializer_list<const TextMap*> maps,
                                  std::initializer_list<std::string_view> keys, Read read, Keep keep) {
@@ -57,12 +32,20 @@ std::optional<T> first_from_maps(std::initializer_list<const TextMap*> maps,
 
 }  // namespace
 
+std::optional<double> read_decimal(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 std::string first_meaningful_value(const TextMap& map, std::initializer_list<std::string_view> keys) {
   for (auto key : keys) {
     auto it = map.find(std::string(key));
     if (it == map.end()) continue;
     const auto value = db::trim_unicode(it->second);
-    const auto lower = ascii_lower(value);
+    const auto lower = db::ascii_lower(value);
     if (value.empty() || value == "0" || lower == "unknown" || lower == "null") continue;
     return std::string(value);
   }
@@ -71,17 +54,17 @@ std::string first_meaningful_value(const TextMap& map, std::initializer_list<std
 
 std::optional<double> first_number_from_maps(std::initializer_list<const TextMap*> maps,
                                              std::initializer_list<std::string_view> keys) {
-  return first_from_maps<double>(maps, keys, read_real, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  return first_from_maps<double>(maps, keys, read_decimal, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 std::optional<std::int32_t> first_integer_from_maps(std::initializer_list<const TextMap*> maps,
                                                     std::initializer_list<std::string_view> keys) {
-  return first_from_maps<std::int32_t>(maps, keys, read_i32, [](char c) { return c >= '0' && c <= '9'; });
+  return first_from_maps<std::int32_t>(maps, keys, read_signed_decimal<std::int32_t>, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 TriState parse_tri_state(const std::optional<std::string>& text) {
   if (!text) return TriState::Unknown;
-  const auto value = ascii_lower(db::trim_unicode(*text));
+  const auto value = db::ascii_lower(db::trim_unicode(*text));
   if (value == "1" || value == "true" || value == "yes") return TriState::True;
   if (value == "0" || value == "false" || value == "no") return TriState::False;
   return TriState::Unknown;

@@ -2,7 +2,10 @@
 // that the Android and iPhone readings share.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +31,35 @@ std::optional<double> first_number_from_maps(std::initializer_list<const TextMap
 // The same with a signed 32-bit integer (the fallback keeps the digits only).
 std::optional<std::int32_t> first_integer_from_maps(std::initializer_list<const TextMap*> maps,
                                                     std::initializer_list<std::string_view> keys);
+
+// A decimal integer of type T: an optional sign, then digits only, within
+// T's range; none otherwise.
+template <class T>
+std::optional<T> read_signed_decimal(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  // Read as unsigned magnitude, then apply the sign within T's range.
+  unsigned long long magnitude = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  using Limits = std::numeric_limits<T>;
+  if (negative) {
+    if (magnitude > static_cast<unsigned long long>(Limits::max()) + 1ull) return std::nullopt;
+    return magnitude == static_cast<unsigned long long>(Limits::max()) + 1ull ? Limits::min()
+                                                                               : static_cast<T>(-static_cast<T>(magnitude));
+  }
+  if (magnitude > static_cast<unsigned long long>(Limits::max())) return std::nullopt;
+  return static_cast<T>(magnitude);
+}
+
+// A decimal floating-point number making up the whole text, or none.
+std::optional<double> read_decimal(std::string_view text);
 
 // "1", "true", "yes" / "0", "false", "no" after trimming and lower-casing.
 TriState parse_tri_state(const std::optional<std::string>& text);
